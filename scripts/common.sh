@@ -1,0 +1,121 @@
+# Shared by ./run and ./test: install what is missing, build, and drive a private MariaDB instance.
+# Every failure ends with one line saying what went wrong and what to do.
+
+VENTORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${VENTORA_BUILD_DIR:-$VENTORA_ROOT/build}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ventora-ccache}
+
+die() { echo "ventora: $*" >&2; exit 1; }
+
+# Debian packages the build, the program and the tests use.
+DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqt6sql6-mysql libmariadb-dev mariadb-server-core mariadb-client libgtest-dev googletest
+  cups-client poppler-utils qt6-translations-l10n openssl)
+
+install_missing() {
+  local missing=() p
+  for p in "${DEBIAN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  command -v apt-get >/dev/null || die "apt-get not found: install ${missing[*]} by hand (Debian 12 expected)"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || die "missing packages (${missing[*]}) and no sudo: run as root or install them"
+    sudo="sudo"
+  fi
+  echo "ventora: installing ${missing[*]}"
+  local log; log=$(mktemp)
+  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 5 "$log" >&2
+    die "could not install packages through apt (no network or no apt access?); see $log"
+  fi
+  rm -f "$log"
+}
+
+build() {
+  local log; log=$(mktemp)
+  if ! { cmake -S "$VENTORA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${VENTORA_BUILD_TYPE:-RelWithDebInfo} \
+           -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build "$BUILD_DIR"; } >"$log" 2>&1; then
+    grep -E 'error|Error' "$log" | head -n 20 >&2
+    die "build failed; full log in $log"
+  fi
+  rm -f "$log"
+}
+
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+free_port_from() {
+  local p=$1
+  while ! port_free "$p"; do p=$((p + 1)); done
+  echo "$p"
+}
+
+random_secret() { head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c "${1:-24}"; }
+
+# db_write_config DIR PORT: the instance's my.cnf. Table names are stored in lower case so every
+# statement finds them however it spells them.
+db_write_config() {
+  local dir=$1 port=$2
+  mkdir -p "$dir/data"
+  cat >"$dir/my.cnf" <<CNF
+[mysqld]
+user=$(id -un)
+datadir=$dir/data
+socket=$dir/mysqld.sock
+port=$port
+bind-address=127.0.0.1
+pid-file=$dir/mysqld.pid
+log-error=$dir/mysqld.err
+character-set-server=utf8mb4
+collation-server=utf8mb4_unicode_ci
+skip-name-resolve
+lower_case_table_names=1
+innodb_buffer_pool_size=256M
+innodb_flush_log_at_trx_commit=2
+[client]
+socket=$dir/mysqld.sock
+port=$port
+CNF
+}
+
+# db_create DIR PORT PASSWORD: a new data folder whose root logs in with PASSWORD.
+db_create() {
+  local dir=$1 port=$2 pw=$3
+  db_write_config "$dir" "$port"
+  cat >"$dir/init.sql" <<SQL
+UPDATE mysql.global_priv SET priv=JSON_SET(priv,'$.plugin','mysql_native_password',
+  '$.authentication_string',PASSWORD('$pw')) WHERE User='root';
+SQL
+  if ! mariadb-install-db --defaults-file="$dir/my.cnf" --auth-root-authentication-method=normal \
+        --skip-test-db --extra-file="$dir/init.sql" >"$dir/install.log" 2>&1; then
+    die "mariadb-install-db failed; see $dir/install.log"
+  fi
+  rm -f "$dir/init.sql"
+}
+
+db_running() { [ -f "$1/mysqld.pid" ] && kill -0 "$(cat "$1/mysqld.pid")" 2>/dev/null; }
+
+# db_start DIR PASSWORD: start the instance and wait until it answers with that password.
+db_start() {
+  local dir=$1 pw=$2 i
+  db_running "$dir" && return 0
+  setsid mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
+  for i in $(seq 1 300); do
+    if mariadb --defaults-file="$dir/my.cnf" -uroot -p"$pw" -e 'select 1' >/dev/null 2>&1; then return 0; fi
+    if ! db_running "$dir" && [ "$i" -gt 20 ]; then break; fi
+    sleep 0.1
+  done
+  tail -n 3 "$dir/mysqld.err" >&2 2>/dev/null
+  die "the database server in $dir did not answer (port taken or wrong password?); see $dir/mysqld.err"
+}
+
+db_stop() {
+  local dir=$1 pid
+  db_running "$dir" || return 1
+  pid=$(cat "$dir/mysqld.pid")
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  return 0
+}

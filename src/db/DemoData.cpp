@@ -1,0 +1,203 @@
+#include "db/DemoData.h"
+
+#include "db/SqlHelpers.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace DemoData {
+namespace {
+
+bool run(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().databaseText() + "\n" + sql.left(300);
+    return false;
+}
+
+// Inserts rows in batches of a thousand: one statement per batch keeps 100,000 rows well under a minute.
+class BatchInsert {
+public:
+    BatchInsert(QSqlDatabase& db, QString head) : db_(db), head_(std::move(head)) {}
+    bool add(const QString& row, QString* error)
+    {
+        rows_ << row;
+        return rows_.size() < 1000 || flush(error);
+    }
+    bool flush(QString* error)
+    {
+        if (rows_.isEmpty())
+            return true;
+        const bool ok = run(db_, head_ + rows_.join(",\n"), error);
+        rows_.clear();
+        return ok;
+    }
+
+private:
+    QSqlDatabase& db_;
+    QString head_;
+    QStringList rows_;
+};
+
+QString validCpf(QRandomGenerator& rng)
+{
+    QString d;
+    for (int i = 0; i < 9; ++i)
+        d += QChar('0' + rng.bounded(10));
+    for (int n = 9; n <= 10; ++n) {
+        int sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += d[i].digitValue() * (n + 1 - i);
+        const int r = sum % 11;
+        d += QChar('0' + (r < 2 ? 0 : 11 - r));
+    }
+    return d.left(3) + "." + d.mid(3, 3) + "." + d.mid(6, 3) + "-" + d.right(2);
+}
+
+const char* kFirstNames[] = {"MARIA", "JOSE", "ANA", "JOAO", "ANTONIA", "FRANCISCO", "FRANCISCA", "CARLOS", "ADRIANA",
+                             "PAULO", "JULIANA", "PEDRO", "MARCIA", "LUCAS", "FERNANDA", "RAIMUNDA", "SEBASTIAO", "LUZIA"};
+const char* kLastNames[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA", "LIMA",
+                            "GOMES", "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ARAUJO", "MELO", "BARBOSA", "CARDOSO"};
+const char* kStreets[] = {"RUA DAS FLORES", "AV. BRASIL", "RUA SAO JOSE", "RUA SETE DE SETEMBRO", "TRAVESSA DA PAZ",
+                          "RUA DO COMERCIO", "AV. GETULIO VARGAS", "RUA NOVA"};
+const char* kDistricts[] = {"CENTRO", "SAO JOSE", "BOA VISTA", "JARDIM AMERICA", "VILA NOVA", "SANTA LUZIA"};
+struct City {
+    int id;
+    const char* name;
+    const char* uf;
+};
+const City kCities[] = {{2304400, "FORTALEZA", "CE"}, {2307304, "JUAZEIRO DO NORTE", "CE"}, {2303709, "CAUCAIA", "CE"},
+                        {2408102, "NATAL", "RN"},     {2507507, "JOAO PESSOA", "PB"},       {2611606, "RECIFE", "PE"},
+                        {2211001, "TERESINA", "PI"}};
+
+struct Product {
+    const char* name;
+    double price;
+};
+const Product kProducts[] = {{"JOGO DE CAMA CASAL", 89.90}, {"TOALHA DE BANHO", 24.90}, {"LENCOL SOLTEIRO", 39.90},
+                             {"PANO DE PRATO (KIT 3)", 12.50}, {"COBERTOR CASAL", 119.00}, {"TAPETE DE SALA", 75.00},
+                             {"CORTINA VOIL", 59.90}, {"TRAVESSEIRO", 29.90}, {"EDREDOM SOLTEIRO", 99.00},
+                             {"JOGO AMERICANO", 19.90}};
+
+QString name(QRandomGenerator& rng)
+{
+    return QString::fromLatin1(kFirstNames[rng.bounded(int(std::size(kFirstNames)))]) + " "
+           + QString::fromLatin1(kLastNames[rng.bounded(int(std::size(kLastNames)))]) + " "
+           + QString::fromLatin1(kLastNames[rng.bounded(int(std::size(kLastNames)))]);
+}
+
+}  // namespace
+
+bool fill(QSqlDatabase& db, int scale, QString* error)
+{
+    QRandomGenerator rng(20261213);
+    QStringList fixed = {
+        "insert into caddepartamento (coddepto, departamento) values (1, 'CAMA'), (2, 'MESA E BANHO'), (3, 'DECORACAO')",
+        "insert into cadsecao (secao, OrdemTabela, codepto, codfilial) values ('JOGOS DE CAMA', 1, 1, 1),"
+        " ('TOALHAS', 2, 2, 1), ('TAPETES E CORTINAS', 3, 3, 1)",
+        "insert into cadveiculo (descricao, marca, modelo, placa, cor, anofab, ano, situacao, combustivel, codfilial) values"
+        " ('VAN SPRINTER', 'MERCEDES-BENZ', 'SPRINTER 415', 'PMX1A23', 'BRANCA', '2019', '2020', 'Na Empresa', 'DIESEL', 1),"
+        " ('KOMBI', 'VOLKSWAGEN', 'KOMBI 1.4', 'HVK4B56', 'BRANCA', '2012', '2013', 'Na Empresa', 'FLEX', 1),"
+        " ('STRADA', 'FIAT', 'STRADA WORKING', 'OSA7C89', 'PRATA', '2021', '2021', 'Na Empresa', 'FLEX', 1)",
+        "insert into cadbanco (banco, agencia, contacorrente, numbanco, caixa, codfilial) values"
+        " ('CAIXA DA EMPRESA', '', '', '', 'S', 1), ('BANCO DO BRASIL', '1234-5', '98765-4', '001', 'N', 1),"
+        " ('CAIXA ECONOMICA FEDERAL', '0456', '00012345-6', '104', 'N', 1)",
+        "insert into cadgrupoconta (CodGrupoConta, descricao, codfilial) values (1, 'DESPESAS DE VIAGEM', 1),"
+        " (2, 'RECEITAS', 1), (3, 'DESPESAS ADMINISTRATIVAS', 1)",
+        "insert into cadcontagerencial (descricao, codgrupoconta, despesa, Fixa, codfilial) values"
+        " ('COMBUSTIVEL', 1, 'S', 'N', 1), ('HOSPEDAGEM', 1, 'S', 'N', 1), ('MERENDA', 1, 'S', 'N', 1),"
+        " ('ALMOCO', 1, 'S', 'N', 1), ('JANTA', 1, 'S', 'N', 1), ('VENDA DE MERCADORIA', 2, 'N', 'N', 1),"
+        " ('ALUGUEL', 3, 'S', 'S', 1), ('AVARIAS DE MERCADORIAS', 3, 'S', 'N', 1)",
+    };
+    for (const QString& s : fixed)
+        if (!run(db, s, error))
+            return false;
+
+    // Sellers: three chiefs and nine sellers, each chief with a vehicle.
+    BatchInsert sellers(db, "insert into cadfunc (nome, Apelido, funcao, cpf, cidade, Uf, dtcadastro, dtadmissao, sexo,"
+                            " recebecomissao, Motorista, ativo, tipovendedor, Revenda, supervisor, perccomiss,"
+                            " codveiculo, codfilial) values ");
+    for (int i = 0; i < 12; ++i) {
+        const bool chief = i < 3;
+        const QString n = name(rng);
+        const QString row = QStringLiteral("(%1, %2, %3, %4, 'FORTALEZA', 'CE', current_date, '2020-02-01', 'M', 'S', %5,"
+                                           " 'S', 'E', 'N', %6, %7, %8, 1)")
+                                .arg(sqlText(n), sqlText(n.section(' ', 0, 0) + (chief ? " CHEFE" : "")),
+                                     sqlText(chief ? "CHEFE DE EQUIPE" : "VENDEDOR EXTERNO"), sqlText(validCpf(rng)),
+                                     sqlText(chief ? "S" : "N"), sqlText(chief ? "S" : "N"),
+                                     chief ? "5.0000" : "10.0000", QString::number(chief ? i + 1 : 0));
+        if (!sellers.add(row, error))
+            return false;
+    }
+    if (!sellers.flush(error))
+        return false;
+    const QStringList routes = {"(%1, 'SERTAO CENTRAL - QUIXADA / QUIXERAMOBIM', 1, 'S', 1)",
+                                "(%1, 'CARIRI - JUAZEIRO / CRATO / BARBALHA', 2, 'S', 1)",
+                                "(%1, 'LITORAL OESTE - CAUCAIA / PARAIPABA', 3, 'S', 1)"};
+    for (const QString& r : routes)
+        if (!run(db, "insert into cadrotavenda (CodRotaVenda, Descricao, CodVendedor, Ativo, codfilial) values "
+                         + r.arg("null"), error))
+            return false;
+
+    BatchInsert products(db, "insert into cadprod (descricao, Referencia, ean13, codsecao, pcompra, MarkUp, punit, percomis,"
+                             " psugestao, pcusto, qtestoque, quota, codfilial) values ");
+    for (int s = 0; s < scale; ++s) {
+        for (int i = 0; i < int(std::size(kProducts)); ++i) {
+            const Product& p = kProducts[i];
+            const double cost = p.price * 0.55;
+            const QString desc = scale == 1 ? QString::fromLatin1(p.name) : QStringLiteral("%1 %2").arg(p.name).arg(s + 1);
+            const QString row = QStringLiteral("(%1, %2, '', %3, %4, 81.8182, %5, 10.0000, %6, %4, %7, 0, 1)")
+                                    .arg(sqlText(desc), sqlText(QStringLiteral("REF%1").arg(s * 100 + i + 1, 5, 10, QChar('0'))))
+                                    .arg(i % 3 + 1)
+                                    .arg(cost, 0, 'f', 2)
+                                    .arg(p.price, 0, 'f', 2)
+                                    .arg(p.price * 1.3, 0, 'f', 2)
+                                    .arg(rng.bounded(20, 400));
+            if (!products.add(row, error))
+                return false;
+        }
+    }
+    if (!products.flush(error))
+        return false;
+
+    // A hundred customers a scale step, spread over a few municipalities and the nine sellers;
+    // internal codes are the state followed by a running number, as the registry generates them.
+    BatchInsert customers(db, "insert into cadcliente (codintcli, cliente, cpf, endereco, numero, bairro, cidade, uf, cep,"
+                              " codmunicipio, codpais, pais, tel1, dtcadastro, dtnascimento, CodFunc, codfilial) values ");
+    QHash<QString, int> perState;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 100 * scale; ++i) {
+        const City& c = kCities[rng.bounded(int(std::size(kCities)))];
+        const int number = ++perState[QString::fromLatin1(c.uf)];
+        const QString row =
+            QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, 1058, 'BRASIL', %11, %12, %13, %14, 1)")
+                .arg(sqlText(QStringLiteral("%1%2").arg(c.uf).arg(number)), sqlText(name(rng)), sqlText(validCpf(rng)),
+                     sqlText(QString::fromLatin1(kStreets[rng.bounded(int(std::size(kStreets)))])),
+                     sqlText(QString::number(rng.bounded(1, 2000))),
+                     sqlText(QString::fromLatin1(kDistricts[rng.bounded(int(std::size(kDistricts)))])),
+                     sqlText(QString::fromLatin1(c.name)), sqlText(QString::fromLatin1(c.uf)),
+                     sqlText(QStringLiteral("60%1-000").arg(rng.bounded(100, 999))))
+                .arg(c.id)
+                .arg(sqlText(QStringLiteral("(85) 9%1-%2").arg(rng.bounded(1000, 9999)).arg(rng.bounded(1000, 9999))),
+                     sqlDate(today.addDays(-rng.bounded(0, 1500))), sqlDate(QDate(1950 + rng.bounded(0, 50), 1 + rng.bounded(12), 1 + rng.bounded(28))))
+                .arg(4 + rng.bounded(9));
+        if (!customers.add(row, error))
+            return false;
+    }
+    if (!customers.flush(error))
+        return false;
+
+    // A second user linked to a seller; the password is set through the users screen.
+    return run(db, "insert into cadusuario (login, senha, perfil, depto, CodFunc, status, codfilial)"
+                   " select 'VENDAS', '', 1, 'VENDAS', 4, 'S', 1 from dual"
+                   " where not exists (select 1 from cadusuario where login = 'VENDAS')", error);
+}
+
+}  // namespace DemoData

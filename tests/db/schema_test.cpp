@@ -1,0 +1,114 @@
+#include "db/Schema.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList describe(const QList<Schema::Difference>& diffs)
+{
+    QStringList out;
+    for (const auto& d : diffs)
+        out << d.describe();
+    return out;
+}
+
+}  // namespace
+
+// Every text column of the customer table filled to its full length with accented letters,
+// a euro sign and an emoji must come back unchanged under strict mode: utf8mb4 row-size limits bite
+// only when a wide row is really written.
+TEST(Schema, CustomerRowAtFullWidthRoundTrips)
+{
+    TestDatabase t(true, true);
+    QSqlQuery cols(t.db());
+    ASSERT_TRUE(cols.exec("select column_name, character_maximum_length from information_schema.columns"
+                          " where table_schema = database() and table_name = 'cadcliente'"
+                          " and data_type in ('char','varchar','text','mediumtext')"));
+    const QString pattern = QString::fromUtf8("ÇÃÕÉ€😀ab");
+    QStringList names;
+    QList<QString> values;
+    while (cols.next()) {
+        // Lengths count characters; an emoji is one character but two UTF-16 units.
+        const qsizetype len = qMin<qint64>(cols.value(1).toLongLong(), 3000);
+        QList<uint> chars;
+        while (chars.size() < len)
+            chars += pattern.toUcs4();
+        values << QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), len);
+        names << cols.value(0).toString();
+    }
+    ASSERT_GT(names.size(), 100);
+
+    QSqlQuery ins(t.db());
+    QStringList marks(names.size(), "?");
+    ASSERT_TRUE(ins.prepare("insert into cadcliente (" + names.join(",") + ") values (" + marks.join(",") + ")"));
+    for (const QString& v : values)
+        ins.addBindValue(v);
+    ASSERT_TRUE(ins.exec()) << qPrintable(ins.lastError().text());
+
+    QSqlQuery back(t.db());
+    ASSERT_TRUE(back.exec("select " + names.join(",") + " from cadcliente"));
+    ASSERT_TRUE(back.next());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(back.value(i).toString(), values[i]) << qPrintable(names[i]);
+}
+
+TEST(Schema, InitSeedsWhatTheProgramNeedsAndCheckIsClean)
+{
+    TestDatabase t(true, true);
+    EXPECT_EQ(t.scalar("select login from cadusuario where codusur = 1").toString(), "ADMIN");
+    EXPECT_EQ(t.scalar("select tipo from cadmoeda where codmoeda = 1").toString(), "D");
+    EXPECT_EQ(t.scalar("select modelimpressao from cadparametos where codfilial = 1").toInt(), 1);
+    EXPECT_GT(t.scalar("select count(*) from u_nfe_municipios").toInt(), 5000);
+    EXPECT_EQ(t.scalar("select nome from u_nfe_municipios where id = 3550308").toString(), QString::fromUtf8("São Paulo"));
+
+    QList<Schema::Difference> diffs;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    EXPECT_TRUE(diffs.isEmpty()) << qPrintable(describe(diffs).join("\n"));
+}
+
+TEST(Schema, CheckNamesExactlyWhatWasRemoved)
+{
+    TestDatabase t(true, false);
+    t.exec("drop table cadsecao");
+    t.exec("alter table cadcliente drop column cpf");
+    QList<Schema::Difference> diffs;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    QStringList missing;
+    for (const auto& d : diffs)
+        if (d.kind == Schema::Difference::MissingTable || d.kind == Schema::Difference::MissingColumn)
+            missing << d.table.toLower() + (d.name.isEmpty() ? "" : "." + d.name.toLower());
+    missing.sort();
+    EXPECT_EQ(missing, QStringList({"cadcliente.cpf", "cadsecao"}));
+}
+
+TEST(Schema, UpgradeRestoresColumnsAndWidthKeepingRows)
+{
+    TestDatabase t(true, false);
+    t.exec("insert into cadcliente (cliente, cidade) values ('MARIA', 'RECIFE')");
+    t.exec("alter table cadcliente drop column cidade");
+    t.exec("insert into cadlote (lote) values ('" + QString(80, 'x') + "')");
+    t.exec("alter table cadlote modify lote varchar(80)");
+    t.exec("drop table cadsecao");
+
+    QStringList log;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+
+    QList<Schema::Difference> diffs;
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    EXPECT_TRUE(diffs.isEmpty()) << qPrintable(describe(diffs).join("\n"));
+    EXPECT_EQ(t.scalar("select cliente from cadcliente").toString(), "MARIA");
+    EXPECT_EQ(t.scalar("select lote from cadlote").toString(), QString(80, 'x'));
+    // The widened column now takes a full route description under strict mode.
+    t.exec("insert into cadlote (lote) values ('" + QString(100, 'y') + "')");
+    EXPECT_EQ(t.scalar("select count(*) from cadlote").toInt(), 2);
+}
