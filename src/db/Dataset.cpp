@@ -81,6 +81,7 @@ bool Dataset::runQuery()
     }
     query_ = std::move(q);
     queryPos_ = -1;
+    columnTexts_.clear();
     return true;
 }
 
@@ -117,6 +118,7 @@ void Dataset::close()
         return;
     query_.reset();
     queryPos_ = -1;
+    columnTexts_.clear();
     resultRows_ = 0;
     overlay_.clear();
     appended_.clear();
@@ -247,6 +249,23 @@ QVariant Dataset::baseValue(int baseRow, int index) const
     if (it != overlay_.cend())
         return it->value(index);
     return seekResult(baseRow) ? query_->value(index) : QVariant();
+}
+
+QString Dataset::baseText(int baseRow, int index) const
+{
+    const bool fromResult = baseRow >= 0 && baseRow < resultRows_ && !(isEditing() && baseRow == editingBase_)
+                            && !overlay_.contains(baseRow);
+    if (!fromResult || index < 0 || index >= fieldNames_.size())
+        return baseValue(baseRow, index).toString();
+    auto it = columnTexts_.find(index);
+    if (it == columnTexts_.end()) {
+        QVector<QString> texts(resultRows_);
+        for (int r = 0; r < resultRows_; ++r)
+            if (seekResult(r))
+                texts[r] = query_->value(index).toString();
+        it = columnTexts_.insert(index, std::move(texts));
+    }
+    return it->at(baseRow);
 }
 
 QVector<QVariant> Dataset::readBaseRow(int baseRow) const
@@ -733,7 +752,7 @@ Dataset::RowPredicate Dataset::likeFilter(const Dataset& ds, const QString& fiel
 {
     const int idx = ds.fieldIndex(field);
     return [idx, text](const Dataset& d, int base) {
-        return d.baseValue(base, idx).toString().contains(text, Qt::CaseInsensitive);
+        return d.baseText(base, idx).contains(text, Qt::CaseInsensitive);
     };
 }
 

@@ -139,6 +139,9 @@ public:
     static RowPredicate equalsFilter(const Dataset& ds, const QString& field, const QVariant& value);
     // Value of a row by its base id (as given to a predicate).
     QVariant baseValue(int baseRow, int index) const;
+    // The text of a row by its base id. Filters read one column of every row, again at each
+    // keystroke, so a column's texts are read from the result once and kept until the next open.
+    QString baseText(int baseRow, int index) const;
 
     // Display format of float fields (",0.00;-,0.00" and the like); empty shows the raw value.
     void setFloatFormat(const QString& format) { floatFormat_ = format; }
@@ -201,6 +204,7 @@ private:
     QSet<int> deleted_;
     RowPredicate filter_;
     QVector<int> view_;   // visible rows' base ids; empty with useView_ false means identity
+    mutable QHash<int, QVector<QString>> columnTexts_;  // result rows' texts of filtered columns
     bool useView_ = false;
 
     State state_ = Inactive;
