@@ -96,18 +96,24 @@ SQL
 
 db_running() { [ -f "$1/mysqld.pid" ] && kill -0 "$(cat "$1/mysqld.pid")" 2>/dev/null; }
 
-# db_start DIR PASSWORD: start the instance and wait until it answers with that password.
+# db_start DIR PASSWORD: start the instance (unless it runs) and wait until it answers with that password.
 db_start() {
-  local dir=$1 pw=$2 i
-  db_running "$dir" && return 0
-  setsid mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
-  for i in $(seq 1 300); do
-    if mariadb --defaults-file="$dir/my.cnf" -uroot -p"$pw" -e 'select 1' >/dev/null 2>&1; then return 0; fi
-    if ! db_running "$dir" && [ "$i" -gt 20 ]; then break; fi
+  local dir=$1 pw=$2 i tries=300
+  if db_running "$dir"; then
+    tries=3
+  else
+    setsid mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
+  fi
+  for i in $(seq 1 $tries); do
+    if MYSQL_PWD=$pw mariadb --defaults-file="$dir/my.cnf" -uroot -e 'select 1' >/dev/null 2>&1; then return 0; fi
+    if ! db_running "$dir" && [ "$i" -gt 30 ]; then break; fi
     sleep 0.1
   done
+  if db_running "$dir"; then
+    die "the database server in $dir refuses the root password of the settings file (database/password)"
+  fi
   tail -n 3 "$dir/mysqld.err" >&2 2>/dev/null
-  die "the database server in $dir did not answer (port taken or wrong password?); see $dir/mysqld.err"
+  die "the database server in $dir did not start (port taken?); see $dir/mysqld.err"
 }
 
 db_stop() {

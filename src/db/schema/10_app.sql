@@ -60,7 +60,8 @@ CREATE TABLE IF NOT EXISTS cadparametos (
   -- print model of the sales pads, 1 to 4
   modelimpressao int,
   -- picture folder, ending with the path separator
-  fotos varchar(60),
+  -- a real folder path runs longer than 60 characters
+  fotos varchar(255),
   qtdediasentregaservico int,
   -- management accounts (cadcontagerencial.codconta)
   contacomissao int,
