@@ -1,0 +1,63 @@
+#pragma once
+
+#include "report/Printable.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QAction;
+
+// The print preview: the pages of a finished report drawn as they print, one at a time, with page
+// navigation, zoom, printing on any installed printer, the dot-matrix printer of the settings,
+// and export to PDF and plain text. Closing it prints nothing.
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Zoom { FitWidth, FitPage, Actual };
+
+    explicit PreviewWindow(const Printable& document, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    const Printable& document() const { return *doc_; }
+    int currentPage() const { return page_; }  // from 0
+    Zoom zoom() const { return zoom_; }
+    double scale() const;  // screen pixels per point
+
+public slots:
+    void showPage(int index);
+    void firstPage() { showPage(0); }
+    void previousPage() { showPage(page_ - 1); }
+    void nextPage() { showPage(page_ + 1); }
+    void lastPage() { showPage(doc_->pageCount() - 1); }
+    void setZoom(Zoom zoom);
+
+    // Each returns whether something was printed or written.
+    bool printWithDialog();
+    bool printOnMatrix();
+    bool exportPdf();
+    bool exportText();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class PageView;
+    void refresh();
+
+    std::unique_ptr<Printable> doc_;
+    int page_ = 0;
+    Zoom zoom_ = Zoom::FitWidth;
+    QScrollArea* scroll_ = nullptr;
+    PageView* view_ = nullptr;
+    QSpinBox* pageBox_ = nullptr;
+    QLabel* pageCountLabel_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QAction* first_ = nullptr;
+    QAction* previous_ = nullptr;
+    QAction* next_ = nullptr;
+    QAction* last_ = nullptr;
+};

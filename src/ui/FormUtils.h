@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// Routines of the record forms that need no form of their own: the payment receipt, which is a
+// plain window, uses them too. The text routines (SomenteNumeros, RemovePontos, VirgulaParaPonto,
+// RemoveAcentos) live in db/Text.h.
+
+// The money display of every dataset of the window: floating-point fields shown as ",0.00;-,0.00".
+void FormataCamposValor(QWidget* window);
+
+// Closes every open dataset of the window; datasets already closed are left alone.
+void FechaConsultas(QWidget* window);
+
+// Paints the edit fields of the window: the one with the focus yellow, the others white. Edit
+// fields are line edits, spin and date edits, editable drop-downs and memos, plain or data-bound.
+void DestacaCampoAtivo(QWidget* window);
+bool isEditField(const QWidget* widget);
+
+// The operating system, through the platform service.
+bool TemInternet();
+// Downloads the address into the file; false on any failure.
+bool BaixaArquivo(const QString& url, const QString& filePath);
+// Starts the file with the parameters (split as a command line); false when it did not start.
+bool ExecutaArquivo(const QString& filePath, const QString& parameters = {});
+
+// Makes the edit upper-case: whatever is typed or set shows in capitals.
+void setUpperCase(QLineEdit* edit);
