@@ -2,6 +2,7 @@
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own database and drops it.
 #include "db/Dataset.h"
 #include "db/Database.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -229,14 +230,28 @@ int main(int argc, char** argv)
     const double filter = bestOf(5, [&] { ds.setFilter(Dataset::likeFilter(ds, "nome", typed[t++ % typed.size()])); });
     figure("local_filter_100k_next", filter, "ms", "< 50 ms");
     ds.clearFilter();
-    const double jump = bestOf(3, [&] {
+    DataGrid grid;
+    QList<GridColumn> columns;
+    for (int c = 0; c < 13; ++c)
+        columns << GridColumn(ds.fieldName(c), ds.fieldName(c));
+    grid.setColumns(columns);
+    grid.setDataset(&ds);
+    grid.resize(1200, 700);
+    grid.show();
+    QApplication::processEvents();
+    double jump = 1e18;
+    for (int i = 0; i < 3; ++i) {
         ds.first();
+        QApplication::processEvents();
+        grid.viewport()->repaint();
+        QElapsedTimer t;
+        t.start();
         ds.last();
-        for (int r = ds.recordCount() - 40; r < ds.recordCount(); ++r)
-            for (int c = 0; c < 13; ++c)
-                (void)ds.displayText(r, c);
-    });
-    figure("jump_to_last_and_read_40_rows", jump, "ms", "< 50 ms");
+        QApplication::processEvents();
+        grid.viewport()->repaint();
+        jump = qMin(jump, t.nsecsElapsed() / 1e6);
+    }
+    figure("grid_jump_to_last_row_and_repaint", jump, "ms", "< 50 ms");
 
     QSqlQuery(Db::connection()).exec("drop database " + kDb);
     return 0;

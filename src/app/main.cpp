@@ -1,7 +1,13 @@
+#include "app/Startup.h"
+#include "app/TfrmLogin.h"
+#include "app/TfrmPrincipal.h"
+#include "db/StartupConnection.h"
+#include "ui/Messages.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -12,9 +18,25 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("VENTORA");
-    w.setCentralWidget(new QLabel("VENTORA"));
-    w.showMaximized();
+    Startup::applyLook(app);
+    Messages::installDatabaseErrorBox();
+    StartupConnection::registerAfterConnectStep();
+
+    // The start-up benchmark times the program until the login window is on screen, then ends it
+    // (status 2 when something else came up first, such as a connection failure).
+    if (qEnvironmentVariableIsSet("VENTORA_EXIT_AT_LOGIN")) {
+        QTimer::singleShot(0, [] {
+            auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+            if (login)
+                login->repaint();
+            std::fflush(nullptr);
+            std::_Exit(login ? 0 : 2);
+        });
+    }
+
+    TfrmPrincipal frmPrincipal;
+    if (!Startup::login(&frmPrincipal, QCoreApplication::applicationDirPath()))
+        return 0;
+    frmPrincipal.showMaximized();
     return app.exec();
 }

@@ -70,6 +70,8 @@ QString fallbackFolder()
     return f;
 }
 
+QString cnpjWithoutCommission() { return value("products/cnpj_without_commission"); }
+
 QString calculatorProgram() { return value("tools/calculator"); }
 QString supportToolUrl() { return value("tools/support_url"); }
 QString supportToolSha256() { return value("tools/support_sha256"); }

@@ -21,6 +21,10 @@ int dbPort();                      // database/port, 3306 when unset
 // Folder searched for sys.txt and banco.txt after the program's own folder; ends with a separator.
 QString fallbackFolder();
 
+// CNPJ of the company whose product registry hides the commission and the suggested price
+// (products/cnpj_without_commission); empty: they are always shown.
+QString cnpjWithoutCommission();
+
 QString calculatorProgram();
 QString supportToolUrl();
 QString supportToolSha256();

@@ -51,9 +51,9 @@ ConnectionParams currentParams() { return g_params; }
 
 void applySession(QSqlDatabase& db)
 {
+    // One statement, one round trip: it is paid on every connect, start-up included.
     QSqlQuery q(db);
-    q.exec("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci");
-    q.exec(QStringLiteral("SET SESSION sql_mode='%1'").arg(kSqlMode));
+    q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode='%1'").arg(kSqlMode));
 }
 
 bool open(QString* error)

@@ -107,6 +107,7 @@ bool Dataset::open()
     setState(Browse);
     current_ = -2;  // force the scroll notification
     setCurrent(recordCount() > 0 ? 0 : -1);
+    bof_ = true;
     Q_EMIT dataChanged();
     Q_EMIT afterOpen();
     return true;
@@ -303,8 +304,10 @@ void Dataset::setCurrent(int row)
         row = -1;
     else
         row = qBound(0, row, count - 1);
-    bof_ = row <= 0;
-    eof_ = row < 0 || row >= count - 1;
+    // As in a scan "while not eof: ...; next()": eof only after moving past the last row (or on
+    // an empty result), bof only after moving before the first.
+    bof_ = row < 0;
+    eof_ = row < 0;
     if (row == current_)
         return;
     current_ = row;
@@ -680,42 +683,58 @@ bool Dataset::remove()
     return true;
 }
 
-bool Dataset::applyUpdates()
+bool Dataset::applyUpdates() { return applyUpdates(QList<Dataset*>{this}); }
+
+bool Dataset::applyUpdates(const QList<Dataset*>& datasets)
 {
-    if (isEditing() && !post())
-        return false;
-    if (pending_.isEmpty())
-        return true;
-    if (!db_.transaction()) {
-        fail(errorText(db_.lastError()));
-        return false;
-    }
-    QList<Pending> work = pending_;
-    for (Pending& p : work) {
-        if (!writeRow(p)) {
-            const QString error = lastError_;
-            db_.rollback();
-            lastError_ = error;
+    QList<Dataset*> held;
+    for (Dataset* d : datasets) {
+        if (d->isEditing() && !d->post())
             return false;
-        }
+        if (!d->pending_.isEmpty())
+            held << d;
     }
-    if (!db_.commit()) {
-        const QString error = errorText(db_.lastError());
-        db_.rollback();
-        fail(error);
+    if (held.isEmpty())
+        return true;
+    QSqlDatabase db = held.first()->db_;
+    if (!db.transaction()) {
+        held.first()->fail(errorText(db.lastError()));
         return false;
     }
-    // Keys given by the server to inserted rows become visible.
-    for (const Pending& p : work) {
-        if (p.kind != Pending::Insert)
-            continue;
-        if (p.baseRow >= resultRows_)
-            appended_[p.baseRow - resultRows_] = p.values;
-        else
-            overlay_.insert(p.baseRow, p.values);
-        Q_EMIT rowChanged(rowOf(p.baseRow));
+    // Written from copies: a refusal rolls back and leaves every dataset's held changes as they were.
+    QList<QList<Pending>> work;
+    for (Dataset* d : held) {
+        QList<Pending> rows = d->pending_;
+        for (Pending& p : rows) {
+            if (!d->writeRow(p)) {
+                const QString error = d->lastError_;
+                db.rollback();
+                d->lastError_ = error;
+                return false;
+            }
+        }
+        work << rows;
     }
-    pending_.clear();
+    if (!db.commit()) {
+        const QString error = errorText(db.lastError());
+        db.rollback();
+        held.first()->fail(error);
+        return false;
+    }
+    for (int i = 0; i < held.size(); ++i) {
+        Dataset* d = held[i];
+        // Keys given by the server to inserted rows become visible.
+        for (const Pending& p : std::as_const(work[i])) {
+            if (p.kind != Pending::Insert)
+                continue;
+            if (p.baseRow >= d->resultRows_)
+                d->appended_[p.baseRow - d->resultRows_] = p.values;
+            else
+                d->overlay_.insert(p.baseRow, p.values);
+            Q_EMIT d->rowChanged(d->rowOf(p.baseRow));
+        }
+        d->pending_.clear();
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     bool hasPendingUpdates() const { return !pending_.isEmpty(); }
     bool applyUpdates();
     void cancelUpdates();
+    // The held changes of several datasets on one connection in one transaction: all are written
+    // or none, and on failure every dataset keeps its changes held.
+    static bool applyUpdates(const QList<Dataset*>& datasets);
 
     // ---- Lifecycle. open() returns false with lastError() set when the server refuses.
     bool open();

@@ -353,6 +353,9 @@ bool seed(QSqlDatabase& db, const SeedOptions& o, QString* error)
         sql << "insert into cadusuario (codusur, login, senha, perfil, depto, status, codfilial)"
                " values (1, 'ADMIN', "
                    + sqlText(PasswordHash::make(o.adminPassword)) + ", 1, 'ADMINISTRACAO', 'S', 1)";
+    if (tableEmpty(db, "tipologradouro"))
+        sql << "insert into tipologradouro (Logradouro) values ('ALAMEDA'), ('AVENIDA'), ('ESTRADA'), ('LARGO'),"
+               " ('PRACA'), ('RODOVIA'), ('RUA'), ('TRAVESSA'), ('VIA'), ('VILA')";
     for (const QString& s : sql)
         if (!run(db, s, error))
             return false;

@@ -35,6 +35,16 @@ void RecordButtons::desabilitabotoes() const
     enable(sair, true);
 }
 
+void RecordButtons::setEditing(bool editing) const
+{
+    enable(salvar, editing);
+    enable(cancelar, editing);
+    enable(novo, !editing);
+    enable(editar, !editing);
+    enable(excluir, !editing);
+    enable(sair, !editing);
+}
+
 ButtonStateBinding::ButtonStateBinding(Dataset* dataset, const RecordButtons& buttons, QWidget* grid,
                                        const QList<QWidget*>& dataControls)
     : QObject(dataset)

@@ -25,6 +25,9 @@ struct RecordButtons {
     void habilitabotoes() const;
     // Browsing, after "Salvar", "Cancelar" and "Excluir": the reverse, so "Excluir" is off too.
     void desabilitabotoes() const;
+    // The screens that keep "Excluir" with the browsing buttons: editing enables "Salvar" and
+    // "Cancelar" alone, browsing the other four.
+    void setEditing(bool editing) const;
 };
 
 // The state-driven way: the buttons, the list grid and the data controls follow the dataset on

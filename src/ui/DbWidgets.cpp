@@ -192,6 +192,7 @@ void DbDateEdit::pick(const QDate& date)
     if (calendar_)
         calendar_->hide();
     typeText(formatDate(date));
+    Q_EMIT dayChosen(date);
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent* event)
@@ -250,6 +251,10 @@ protected:
     {
         if (!isChecked())
             group_->choose(index_);
+        else
+            // The group unchecks the button it leaves through here; a click on the checked
+            // button itself is refused by the exclusive group.
+            QRadioButton::nextCheckState();
     }
 
 private:

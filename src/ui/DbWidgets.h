@@ -72,6 +72,10 @@ public:
     void showCalendar();
     QCalendarWidget* calendar() const { return calendar_; }
 
+Q_SIGNALS:
+    // A day was chosen in the calendar, after it was put in the field.
+    void dayChosen(const QDate& date);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -239,3 +239,19 @@ TEST_F(DatasetTest, HostileTextThroughSqlText)
     ASSERT_TRUE(like.open());
     EXPECT_GE(like.recordCount(), 1);
 }
+
+// The usual scan, "while not eof: read; next", visits every row, the last one included.
+TEST_F(DatasetTest, ScanVisitsEveryRowUntilEof)
+{
+    for (const QString& where : {QString("where nome = 'ANA'"), QString(), QString("where nome = 'NINGUEM'")}) {
+        auto ds = people(where);
+        QStringList seen;
+        ds->first();
+        while (!ds->eof()) {
+            seen << ds->text("nome");
+            ds->next();
+        }
+        EXPECT_EQ(seen.size(), ds->recordCount()) << qPrintable(where);
+        EXPECT_TRUE(ds->eof());
+    }
+}

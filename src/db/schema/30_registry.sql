@@ -10,8 +10,8 @@
 
 -- Customers. One row per customer; codcli is referenced by pads, customer
 -- kits and receivables. Lists restrict to the branch (codfilial) and search
--- by name or internal code anywhere, and by cpf, rg, cnpj, fantasia, tel1,
--- tel2 or endereco as a prefix.
+-- by name or internal code anywhere, and by cpf, rg, codintcli, ie,
+-- fantasia, tel1, tel2 or endereco as a prefix.
 --
 -- With utf8mb4 the 212 columns as short VARCHARs exceed InnoDB's row size
 -- limit. The columns that no screen shows or changes and that are wider than
@@ -249,7 +249,11 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   KEY idx_cadcliente_uf (uf),
   -- city filter and the defaulting customers' city list
   KEY idx_cadcliente_codmunicipio (codmunicipio),
-  KEY idx_cadcliente_codfunc (CodFunc)
+  KEY idx_cadcliente_codfunc (CodFunc),
+  -- the list's "IE" filter searches the state registration as a prefix
+  KEY idx_cadcliente_ie (ie),
+  -- the branch's city list of the city filter, read from the index alone
+  KEY idx_cadcliente_filial_municipio (codfilial, codmunicipio, cidade)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- Municipalities: a reference list loaded from outside; nothing writes it.

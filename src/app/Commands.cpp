@@ -1,0 +1,82 @@
+#include "app/Commands.h"
+
+#include "registry/TfrmCadBancos.h"
+#include "registry/TfrmCadClientes.h"
+#include "registry/TfrmCadFornecedor.h"
+#include "registry/TfrmCadFunc.h"
+#include "registry/TfrmCadProdutos.h"
+#include "registry/TfrmCadRotas.h"
+#include "registry/TfrmCadSecao.h"
+#include "registry/TfrmCadVeiculos.h"
+#include "registry/TfrmPromocoes.h"
+#include "registry/TfrmCadastoGrupoContas.h"
+#include "registry/TfrmCadastroContaGerencial.h"
+#include "settings/TfrmCadUsuario.h"
+#include "settings/TfrmCadastroEmpresa.h"
+#include "settings/TfrmParametros.h"
+
+#include <QDialog>
+#include <QPointer>
+
+// A screen joins the program here: include it and put makeScreen<TfrmX> in its command's line.
+
+namespace Commands {
+
+const QList<Command>& all()
+{
+    // name, caption, category, screen
+    static const QList<Command> list{
+        {"OpEmpresa", "EMPRESA", "CADASTROS", makeScreen<TfrmCadastroEmpresa>},                       // TfrmCadastroEmpresa
+        {"OpVendedorExterno", "VENDEDOR EXTERNO", "CADASTROS", makeScreen<TfrmCadFunc>},      // TfrmCadFunc
+        {"OpUsuarios", "USUARIOS", "CADASTROS", makeScreen<TfrmCadUsuario>},                     // TfrmCadUsuario
+        {"OpVeiculos", "VEÍCULOS", "CADASTROS", makeScreen<TfrmCadVeiculos>},                     // TfrmCadVeiculos
+        {"OpRotas", "ROTAS", "CADASTROS", makeScreen<TfrmCadRotas>},                           // TfrmCadRotas
+        {"OpParametros", "PARÂMETROS", "CADASTROS", makeScreen<TfrmParametros>},                 // TfrmParametros
+        {"OpMais", "MAIS", "CADASTROS", nullptr},                             // a menu, no screen
+        {"OpSecao", "SEÇÃO", "CADASTROS", makeScreen<TfrmCadSecao>},                           // TfrmCadSecao
+        {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS", makeScreen<TfrmCadastoGrupoContas>},           // TfrmCadastoGrupoContas
+        {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS", makeScreen<TfrmCadastroContaGerencial>},           // TfrmCadastroContaGerencial
+        {"OpProdutos", "PRODUTOS", "CADASTROS", makeScreen<TfrmCadProdutos>},                     // TfrmCadProdutos
+        {"OpClientes", "CLIENTES", "CADASTROS", makeScreen<TfrmCadClientes>},  // TfrmCadClientes
+        {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor
+        {"OpBancos", "BANCOS", "CADASTROS", makeScreen<TfrmCadBancos>},                         // TfrmCadBancos
+        {"OpViagem", "VIAGEM", "OPERACOES", nullptr},                         // TfrmCadLote
+        {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", nullptr},            // TfrmLancarAvaria
+        {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", nullptr},  // TfrmBaixaContasReceber
+        {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", nullptr}, // TfrmCompraMercadoria
+        {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
+        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", nullptr},       // TfrmPrestaContaBloco
+        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
+        {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", nullptr},              // TfrmRelRotas
+        {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", nullptr},  // TfrmVendaRepresentante
+        {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", nullptr},          // TfrmRelClientes
+        {"OpCliInadiplentes", "CLIENTES INADIPLENTES", "RELATORIOS", nullptr},  // TfrmClientesInadiplentes
+        {"OpAtualizar", "ATUALIZAR SISTEMA", "UTILITARIOS", nullptr},         // no action
+    };
+    return list;
+}
+
+const Command* find(const QList<Command>& list, const QString& name)
+{
+    for (const Command& c : list)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+const Command* find(const QString& name) { return find(all(), name); }
+
+bool run(const Command& command, QWidget* owner)
+{
+    if (!command.open)
+        return false;
+    // A screen may free itself on close; the guard then reads null and nothing is freed twice.
+    QPointer<QDialog> screen = command.open(owner);
+    if (!screen)
+        return false;
+    screen->exec();
+    delete screen.data();
+    return true;
+}
+
+}  // namespace Commands

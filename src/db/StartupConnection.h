@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// How the program finds its server and opens the shared connection at start-up.
+//
+// sys.txt names the server and banco.txt the database, each on its first line. Each is looked up
+// beside the program, then in the fallback folder of the settings (AppConfig::fallbackFolder).
+// The line is used exactly as written: blanks stay, the rest of the file is ignored.
+namespace StartupConnection {
+
+inline constexpr const char* kServerFile = "sys.txt";
+inline constexpr const char* kDatabaseFile = "banco.txt";
+inline constexpr const char* kDefaultDatabase = "dozodo";
+
+// The first line of the file without its line break, or nothing when the file does not exist.
+std::optional<QString> firstLine(const QString& path);
+
+// The file beside the program, else in the fallback folder; empty when in neither.
+QString locate(const QString& fileName, const QString& programFolder, const QString& fallbackFolder);
+
+struct Target {
+    std::optional<QString> host;  // nothing: no sys.txt anywhere
+    QString database;             // "dozodo" when there is no banco.txt
+};
+Target readTarget(const QString& programFolder, const QString& fallbackFolder);
+
+enum class Outcome {
+    Connected,
+    NoServerFile,  // nothing was touched; the first query opens the connection as configured
+    Failed,        // every password was refused or the server could not be reached
+};
+
+// Reads the two files and opens the shared connection as the settings' user on their port,
+// trying the settings' password and then each fallback password, silently. With no sys.txt the
+// connection is only configured with the built-in target (localhost, "dozodo", the settings'
+// password) and left closed.
+Outcome connect(const QString& programFolder);
+
+// After every successful connect, reconnects included, databases made before products belonged to
+// a branch gain cadprod.codfilial through this statement; where the column exists nothing is run,
+// and any failure goes unsaid.
+inline constexpr const char* kAfterConnectStatement = "alter table cadprod add codfilial int(11) default 0";
+void registerAfterConnectStep();
+
+}  // namespace StartupConnection

@@ -1,0 +1,171 @@
+
+#include "app/TfrmLogin.h"
+#include "db/Database.h"
+#include "db/PasswordHash.h"
+#include "db/Session.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEmpty = "Preencha todos os campos para fazer login";
+const QString kWrong = "Credenciais erradas, tente novamente ou solicite uma senha ao administrador do sistema";
+
+class Login : public DatabaseSuite {
+protected:
+    void SetUp() override
+    {
+        Session::clear();
+        w = std::make_unique<TfrmLogin>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+
+    // Types as a person does: the name, Enter, the password, Enter (which leaves the password).
+    void type(const QString& name, const QString& password)
+    {
+        w->ValorNome->clear();
+        w->ValorSenha->clear();
+        QTest::keyClicks(w->ValorNome, name);
+        QTest::keyClick(w->ValorNome, Qt::Key_Return);
+        QTest::keyClicks(w->ValorSenha, password);
+        QTest::keyClick(w->ValorSenha, Qt::Key_Return);
+    }
+
+    bool loggedIn() const { return w->result() == QDialog::Accepted && !w->isVisible(); }
+
+    int insertUser(const QString& login, const QString& senha, int perfil)
+    {
+        database().exec(QStringLiteral("insert into cadusuario (login, senha, perfil, status) values ('%1', '%2', %3, 'N')")
+                            .arg(login, senha)
+                            .arg(perfil));
+        return database().scalar("select max(codusur) from cadusuario").toInt();
+    }
+
+    ScriptedMessages::Guard messages;
+    std::unique_ptr<TfrmLogin> w;
+};
+
+TEST_F(Login, HashedPasswordFillsTheSession)
+{
+    type("admin", "SEGREDO");
+    EXPECT_EQ(w->ValorNome->text(), "ADMIN");
+    EXPECT_EQ(w->ValorSenha->text(), "segredo");
+    EXPECT_TRUE(loggedIn());
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(Session::CodUsuarioLogado, "1");
+    EXPECT_EQ(Session::LoginUsuarioLogado, "ADMIN");
+    EXPECT_EQ(Session::PerfilUsuarioLogado, "1");
+    EXPECT_EQ(Session::CodFilialAtual, "");  // the main window sets it
+}
+
+// An older database keeps passwords in clear and upper case; the window types lower case. The
+// inactive user logs in all the same, and from then on the password is kept as a hash.
+TEST_F(Login, UpperCasePasswordInClearIsAcceptedAndRewrittenAsAHash)
+{
+    const int cod = insertUser("MARIA", "ABC123", 3);
+    type("maria", "abc123");
+    ASSERT_TRUE(loggedIn());
+    EXPECT_EQ(Session::CodUsuarioLogado, QString::number(cod));
+    EXPECT_EQ(Session::PerfilUsuarioLogado, "3");
+    const QString stored = database().scalar(QStringLiteral("select senha from cadusuario where codusur=%1").arg(cod)).toString();
+    EXPECT_TRUE(PasswordHash::isHash(stored)) << qPrintable(stored);
+    EXPECT_TRUE(PasswordHash::verify("abc123", stored));
+}
+
+TEST_F(Login, WrongCredentialsLeaveTheWindowOpenForAnotherTry)
+{
+    const struct {
+        const char* name;
+        const char* password;
+    } wrong[] = {{"ADMIN", "errada"}, {"NINGUEM", "segredo"}, {"' OR 'A'='A", "segredo"}, {"ADMIN\\", "segredo"}};
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        type(c.name, c.password);
+        EXPECT_FALSE(loggedIn());
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last()->caption, "Erro de login");
+        EXPECT_EQ(messages->last()->text, kWrong);
+        EXPECT_EQ(Session::CodUsuarioLogado, "");
+    }
+    type("ADMIN", "segredo");
+    EXPECT_TRUE(loggedIn());
+}
+
+TEST_F(Login, EmptyFieldsAreRefused)
+{
+    for (const auto& [name, password] : {std::pair{"", "segredo"}, std::pair{"ADMIN", ""}, std::pair{"", ""}}) {
+        SCOPED_TRACE(std::string(name) + "/" + password);
+        messages->clear();
+        type(name, password);
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last()->caption, "Erro de login");
+        EXPECT_EQ(messages->last()->text, kEmpty);
+    }
+}
+
+TEST_F(Login, EscClosesWithoutOkAndWithoutAWord)
+{
+    QTest::keyClicks(w->ValorNome, "ADMIN");
+    QTest::keyClick(w->ValorNome, Qt::Key_Return);
+    QTest::keyClicks(w->ValorSenha, "segr");
+    QTest::keyClick(w->ValorSenha, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(Session::CodUsuarioLogado, "");
+}
+
+TEST_F(Login, EditsFollowTheirLimitsAndColours)
+{
+    QTest::keyClicks(w->ValorNome, "abcdefghijklmnopqrst");
+    EXPECT_EQ(w->ValorNome->text(), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(w->ValorNome->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QTest::keyClick(w->ValorNome, Qt::Key_Tab);
+    EXPECT_EQ(w->ValorNome->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(w->ValorSenha->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QTest::keyClicks(w->ValorSenha, "ABCDEFGHIJ");
+    EXPECT_EQ(w->ValorSenha->text(), "abcdefg");
+    EXPECT_EQ(w->ValorSenha->echoMode(), QLineEdit::Password);
+}
+
+// Two users share a login: each password reaches its own user.
+TEST_F(Login, SameLoginTwiceEachPasswordFindsItsUser)
+{
+    const int first = insertUser("JOSE", PasswordHash::make("um"), 1);
+    const int second = insertUser("JOSE", PasswordHash::make("dois"), 2);
+    type("JOSE", "dois");
+    ASSERT_TRUE(loggedIn());
+    EXPECT_EQ(Session::CodUsuarioLogado, QString::number(second));
+    EXPECT_NE(first, second);
+}
+
+// When the first query cannot reach the server, the database's own message is all the user sees.
+TEST_F(Login, UnreachableServerShowsTheDatabasesError)
+{
+    Messages::installDatabaseErrorBox();
+    const ConnectionParams good = Db::currentParams();
+    ConnectionParams bad = good;
+    bad.password = "nao-e-esta";
+    Db::configure(bad);
+    type("ADMIN", "segredo");
+    Db::configure(good);
+    Db::setErrorReporter({});
+
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
+    EXPECT_TRUE(messages->lastText().contains("Access denied")) << qPrintable(messages->lastText());
+    ASSERT_TRUE(Db::open());
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Payments on a customer's kit: in hand, by cheque, refused amounts, cancellation, and the kit's
+// balance kept right when the database fails between a receivable and its balance change.
+
+#include "clientes_fixture.h"
+
+#include "db/Format.h"
+#include "registry/TfrmkitCliente.h"
+#include "ui/DbWidgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+class RecebeValor : public CustomerSuite {
+protected:
+    void SetUp() override
+    {
+        CustomerSuite::SetUp();
+        db().exec("insert into cadfunc (codfunc, nome, Apelido, codfilial) values (10, 'ANTONIO', 'TONHO', 1)");
+        db().exec("insert into cadrotavenda (CodRotaVenda, Descricao, codfilial) values (3, 'ROTA DO SERTAO', 1)");
+        db().exec("insert into cadbanco (codbanco, banco, numbanco, codfilial) values (1, 'BANCO DO BRASIL', '001', 1),"
+                  " (2, 'CAIXA ECONOMICA', '104', 1)");
+        codcli = customer("CE1", "MARIA", {{"cpf", "529.982.247-25"}});
+        db().exec(QString("insert into clientekit (codclientekit, codcli, codintcli, CodLote, codrepresentante, CodRotaVenda,"
+                          " numficha, vlkit, vlrepasse, vlvendido, dtclientekit) values (50, %1, 'CE1', 5, 10, 3, 7, 150,"
+                          " 100, 100, current_date)")
+                      .arg(codcli));
+    }
+
+    void TearDown() override
+    {
+        delete kits_.data();
+        CustomerSuite::TearDown();
+    }
+
+    // Opens the kit list of the customer and, by Enter on the kit, its receipt; runs the steps there.
+    void receipt(const std::function<void(ScreenDriver&)>& steps)
+    {
+        if (!kits_) {
+            kits_ = new TfrmkitCliente(codcli, "MARIA", "529.982.247-25");
+            kitDriver_ = std::make_unique<ScreenDriver>(kits_);
+            kitDriver_->show();
+        }
+        kitDriver_->focus("grdKits");
+        driveModal([&] { kitDriver_->key(Qt::Key_Return); }, steps);
+    }
+
+    static void pay(ScreenDriver& r, const QString& amount)
+    {
+        r.type("edtValor", amount);
+        r.click("btnInserir");
+    }
+
+    static QString balance() { return db().scalar("select vlrepasse from clientekit where codclientekit = 50").toString(); }
+    static int receivables() { return db().scalar("select count(*) from contasreceber").toInt(); }
+    static QStringList totals(ScreenDriver& r)
+    {
+        return {r.label("lblTotalReceber"), r.label("lblTotalRecebido"), r.label("lblTotalRepasse")};
+    }
+
+    qlonglong codcli = 0;
+    QPointer<TfrmkitCliente> kits_;
+    std::unique_ptr<ScreenDriver> kitDriver_;
+};
+
+TEST_F(RecebeValor, OpenedFromTheCustomerListForItsCurrentCustomer)
+{
+    customer("CE2", "OUTRA");
+    open();
+    ASSERT_TRUE(list()->locate("codintcli", "CE1"));
+    driveModal([&] { screen_->findChild<QAction*>("actLancarPagamentos")->trigger(); },
+               [&](ScreenDriver& kits) {
+                   EXPECT_EQ(kits.screen()->windowTitle(), "Kits do Cliente");
+                   EXPECT_EQ(kits.label("lblCodigo"), QString::number(codcli));
+                   EXPECT_EQ(kits.label("lblCliente"), "MARIA");
+                   EXPECT_EQ(kits.label("lblCpf"), "529.982.247-25");
+                   ASSERT_EQ(kits.rowCount("grdKits"), 1);
+                   EXPECT_EQ(kits.cell("grdKits", 0, 4), "100,00");   // Vl. Repasse
+                   EXPECT_EQ(kits.cell("grdKits", 0, 5), "TONHO");    // Representante
+                   EXPECT_EQ(kits.cell("grdKits", 0, 6), "ROTA DO SERTAO");
+                   kits.focus("grdKits");
+                   driveModal([&] { kits.key(Qt::Key_Return); }, [](ScreenDriver& r) {
+                       EXPECT_EQ(r.screen()->windowTitle(), "Lança Pagamentos");
+                       EXPECT_EQ(r.label("lblCliente"), "MARIA");
+                       EXPECT_EQ(r.find<QLineEdit>("edtValor")->text(), "100,00");
+                       EXPECT_EQ(r.find<QLineEdit>("edtData")->text(), formatDate(QDate::currentDate()));
+                   });
+               });
+}
+
+TEST_F(RecebeValor, PaymentInHandIsSettledAndLowersTheBalance)
+{
+    receipt([&](ScreenDriver& r) {
+        EXPECT_EQ(totals(r), (QStringList{"100,00", "0,00", "100,00"}));
+        r.type("edtObs", "pago por d'avila \\ \"x\"");
+        pay(r, "30,00");
+        EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+        EXPECT_EQ(totals(r), (QStringList{"100,00", "30,00", "70,00"}));
+        EXPECT_EQ(r.label("lblValorRepasse"), "70,00");
+        ASSERT_EQ(r.rowCount("grdPagamentos"), 1);
+        EXPECT_EQ(r.cell("grdPagamentos", 0, 4), "30,00");
+    });
+    EXPECT_EQ(balance(), "70.0000");
+    EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, Tipo, moeda, dtvencimento = current_date,"
+                          " dtquitacao = current_date, dtlancamento = current_date, dtfaturamento = current_date, ativo,"
+                          " codclientekit, numficha, CodLote, codfunc, codvendedor, codusur, nomeusur, codintcli, codcli, obs)"
+                          " from contasreceber")
+                  .toString(),
+              QString("30.0000|M|1|1|1|1|1|S|50|7|5|10|10|1|ADMIN|CE1|%1|PAGO POR D'AVILA \\ \"X\"").arg(codcli));
+    EXPECT_EQ(kitDriver_->cell("grdKits", 0, 4), "70,00");  // the kit list was read again
+
+    receipt([](ScreenDriver& r) {
+        EXPECT_EQ(r.find<QLineEdit>("edtValor")->text(), "70,00");
+        EXPECT_EQ(totals(r), (QStringList{"100,00", "30,00", "70,00"}));
+    });
+}
+
+TEST_F(RecebeValor, AmountsThatCannotBePaidWriteNothing)
+{
+    db().exec("update clientekit set vlrepasse = 70");
+    struct Case {
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"70,01", "O valor é maior que o valor de repasse!"},
+        {"0,00", "O valor está zerado!"},
+        {"1.000,00", "'1.000,00' não é um valor numérico válido"},
+        {"1.000", "'1.000' não é um valor numérico válido"},
+        {"abc", "'abc' não é um valor numérico válido"},
+        {"12,345", "O valor deve ter no máximo duas casas decimais!"},
+        {"-5,00", "O valor não pode ser negativo!"},
+    };
+    receipt([&](ScreenDriver& r) {
+        for (const Case& c : cases) {
+            messages->clear();
+            pay(r, c.typed);
+            EXPECT_EQ(messages->texts(), QStringList{c.message}) << qPrintable(c.typed);
+            EXPECT_EQ(receivables(), 0) << qPrintable(c.typed);
+        }
+        messages->clear();
+        pay(r, "70,00");
+        EXPECT_TRUE(messages->shown().isEmpty());
+    });
+    EXPECT_EQ(balance(), "0.0000");
+    EXPECT_EQ(receivables(), 1);
+}
+
+TEST_F(RecebeValor, ChequeNeedsBankAndNumberAndStaysOpen)
+{
+    const QDate due = QDate::currentDate().addMonths(1);
+    receipt([&](ScreenDriver& r) {
+        EXPECT_FALSE(r.find<QWidget>("edtNumCheque")->isEnabled());
+        r.click("chkCheque");
+        EXPECT_TRUE(r.find<QWidget>("cbBanco")->isEnabled());
+        EXPECT_EQ(r.find<QLineEdit>("edtVencimento")->text(), formatDate(QDate::currentDate()));
+
+        r.type("edtNumCheque", "000123");
+        pay(r, "50,00");
+        EXPECT_EQ(messages->lastText(), "Informe o banco do cheque.");
+        auto* banco = r.find<DbLookupCombo>("cbBanco");
+        banco->choose(banco->findText("BANCO DO BRASIL"));
+        r.type("edtNumCheque", "12A");
+        pay(r, "50,00");
+        EXPECT_EQ(messages->lastText(), "Informe o número do cheque, somente com números.");
+        EXPECT_EQ(receivables(), 0);
+
+        messages->clear();
+        r.type("edtNumCheque", "000123");
+        r.type("edtVencimento", formatDate(due));
+        pay(r, "50,00");
+        EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    });
+    EXPECT_EQ(balance(), "50.0000");
+    EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, moeda, ifnull(dtquitacao, 'aberto'), dtvencimento, numcheque, numbanco)"
+                          " from contasreceber")
+                  .toString(),
+              "50.0000|2|aberto|" + due.toString(Qt::ISODate) + "|000123|001");
+}
+
+TEST_F(RecebeValor, CancellingAPaymentRestoresTheBalance)
+{
+    receipt([&](ScreenDriver& r) {
+        pay(r, "30,00");
+        r.focus("grdPagamentos");
+        r.find<QAction>("actExcluirLancamento")->trigger();
+        EXPECT_EQ(r.rowCount("grdPagamentos"), 0);
+        EXPECT_EQ(totals(r), (QStringList{"100,00", "0,00", "100,00"}));
+    });
+    EXPECT_EQ(balance(), "100.0000");
+    EXPECT_EQ(db().scalar("select concat_ws('|', ativo, dtcancelamento = current_date, codusurcancelamento) from contasreceber")
+                  .toString(),
+              "N|1|1");
+}
+
+TEST_F(RecebeValor, AFailedBalanceChangeUndoesItsReceivable)
+{
+    const QString failBalance = "create trigger falha_saldo before update on clientekit for each row"
+                                " signal sqlstate '45000' set message_text = 'falha simulada'";
+    receipt([&](ScreenDriver& r) {
+        db().exec(failBalance);
+        pay(r, "30,00");
+        ASSERT_FALSE(messages->shown().isEmpty());
+        EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
+        EXPECT_TRUE(messages->lastText().contains("falha simulada")) << qPrintable(messages->lastText());
+        EXPECT_EQ(receivables(), 0);
+        EXPECT_EQ(balance(), "100.0000");
+
+        db().exec("drop trigger falha_saldo");
+        pay(r, "30,00");
+        ASSERT_EQ(r.rowCount("grdPagamentos"), 1);
+        db().exec(failBalance);
+        messages->clear();
+        r.focus("grdPagamentos");
+        r.find<QAction>("actExcluirLancamento")->trigger();
+        EXPECT_TRUE(messages->lastText().contains("falha simulada")) << qPrintable(messages->lastText());
+        EXPECT_EQ(r.rowCount("grdPagamentos"), 1);
+    });
+    EXPECT_EQ(db().scalar("select ativo from contasreceber").toString(), "S");
+    EXPECT_EQ(balance(), "70.0000");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Renders the program's windows to PNG files for review, offscreen: the login window, the main
+// window, every screen the command list opens and the windows reached from those screens, each
+// in a file named after its class (TfrmCadClientes.png) in the folder given.
+//
+//   screenshot_tour OUTDIR [--host H] [--port P] [--user U] [--database D]
+//
+// The server defaults to VENTORA_DB_HOST, _PORT, _USER and VENTORA_DB_NAME (else 127.0.0.1, 3306,
+// root, dozodo); the password is read from VENTORA_DB_PASSWORD only. Meant for a database filled
+// by `ventora-db demo`.
+
+#include "app/Commands.h"
+#include "app/Startup.h"
+#include "app/TfrmFiliais.h"
+#include "app/TfrmLogin.h"
+#include "app/TfrmPrincipal.h"
+#include "db/Database.h"
+#include "db/Dataset.h"
+#include "db/Session.h"
+#include "db/StartupConnection.h"
+#include "registry/TfmrPesquisaRota.h"
+#include "registry/TfrmBuscaFornecedor.h"
+#include "registry/TfrmBuscaProduto.h"
+#include "registry/TfrmProcMunicipios.h"
+#include "registry/TfrmRecebeValor.h"
+#include "registry/TfrmkitCliente.h"
+#include "registry/TfrmpesquisaVeiculos.h"
+#include "registry/TfrmprocuraRepre.h"
+#include "settings/TfrmComissaoParam.h"
+#include "ui/Messages.h"
+#include "ui/Platform.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Windows reached other than by a command of the main window, opened as their opener opens them.
+// A screen that brings a search dialog or a sub-screen adds a line here.
+struct ExtraShot {
+    const char* what;
+    std::function<QWidget*(QWidget* owner)> open;
+};
+// The kit list of the first customer holding a kit (else of the first customer), as the customer
+// list's "Lançar Pagamentos" opens it.
+TfrmkitCliente* firstCustomerKits(QWidget* owner)
+{
+    QSqlQuery q(Db::connection());
+    if (!q.exec("select c.codcli, c.cliente, c.cpf from cadcliente c left join clientekit k on k.codcli = c.codcli"
+                " order by k.codclientekit is null, k.codclientekit, c.codcli limit 1")
+        || !q.next())
+        return nullptr;
+    return new TfrmkitCliente(q.value(0), q.value(1).toString(), q.value(2).toString(), owner);
+}
+
+const ExtraShot kExtraShots[] = {
+    {"branch list", [](QWidget* owner) -> QWidget* { return new TfrmFiliais(owner); }},
+    {"product search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaProduto(owner); }},
+    {"supplier search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaFornecedor(owner); }},
+    {"employee search", [](QWidget* owner) -> QWidget* { return new TfrmprocuraRepre(owner); }},
+    {"vehicle search", [](QWidget* owner) -> QWidget* { return new TfrmpesquisaVeiculos(owner); }},
+    {"route search", [](QWidget* owner) -> QWidget* { return new TfmrPesquisaRota(owner); }},
+    {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
+    {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
+    {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},
+    {"payment receipt", [](QWidget* owner) -> QWidget* {
+         TfrmkitCliente* kits = firstCustomerKits(owner);  // freed with the main window
+         return kits && !kits->kits()->isEmpty() ? new TfrmRecebeValor(kits->kits(), kits) : nullptr;
+     }},
+};
+
+// Nobody answers: boxes are noted on the terminal and take their default button.
+class NotedMessages : public Messages::Service {
+public:
+    Messages::Button show(const Messages::Box& box) override
+    {
+        std::fprintf(stderr, "  message: %s\n", qPrintable(box.text));
+        return box.defaultButton;
+    }
+    std::optional<QString> input(const Messages::Input& in) override
+    {
+        std::fprintf(stderr, "  input: %s\n", qPrintable(in.prompt));
+        return std::nullopt;
+    }
+};
+
+// Nothing is started, fetched or chosen.
+class InertPlatform : public Platform::Service {
+public:
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    bool startProgram(const QString&, const QStringList&) override { return false; }
+    bool download(const QString&, const QString&) override { return false; }
+    bool hasInternet() override { return false; }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+int g_failures = 0;
+
+// Shows the window, lets it settle and writes its picture; the file is named after its class.
+void shoot(QWidget* w, const QString& folder)
+{
+    w->show();
+    settle();
+    const QString file = QDir(folder).filePath(QString::fromLatin1(w->metaObject()->className()) + ".png");
+    if (w->grab().save(file)) {
+        std::printf("%s\n", qPrintable(file));
+    } else {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        ++g_failures;
+    }
+}
+
+void loginAsFirstUser()
+{
+    QSqlQuery q(Db::connection());
+    if (q.exec("select codusur, login, perfil from cadusuario order by codusur limit 1") && q.next()) {
+        Session::CodUsuarioLogado = q.value(0).toString();
+        Session::LoginUsuarioLogado = q.value(1).toString();
+        Session::PerfilUsuarioLogado = q.value(2).toString();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser args;
+    args.setApplicationDescription("Renders the program's windows to PNG files named after their classes.");
+    args.addHelpOption();
+    args.addPositionalArgument("outdir", "folder for the pictures");
+    const QCommandLineOption host("host", "database server", "host", qEnvironmentVariable("VENTORA_DB_HOST", "127.0.0.1"));
+    const QCommandLineOption port("port", "server port", "port", qEnvironmentVariable("VENTORA_DB_PORT", "3306"));
+    const QCommandLineOption user("user", "database user", "user", qEnvironmentVariable("VENTORA_DB_USER", "root"));
+    const QCommandLineOption database("database", "database name", "name", qEnvironmentVariable("VENTORA_DB_NAME", "dozodo"));
+    args.addOptions({host, port, user, database});
+    args.process(app);
+    if (args.positionalArguments().size() != 1)
+        args.showHelp(2);
+    const QString folder = args.positionalArguments().first();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    Startup::applyLook(app);
+    Messages::install(std::make_unique<NotedMessages>());
+    Platform::install(std::make_unique<InertPlatform>());
+    Messages::installDatabaseErrorBox();
+    StartupConnection::registerAfterConnectStep();
+
+    ConnectionParams p;
+    p.host = args.value(host);
+    p.port = args.value(port).toInt();
+    p.user = args.value(user);
+    p.password = qEnvironmentVariable("VENTORA_DB_PASSWORD");
+    p.database = args.value(database);
+    Db::configure(p);
+    QString error;
+    if (!Db::open(&error)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    {
+        TfrmLogin login;
+        login.ValorNome->setText("ADMIN");
+        shoot(&login, folder);
+    }
+    loginAsFirstUser();
+
+    TfrmPrincipal main;
+    main.resize(1280, 720);
+    shoot(&main, folder);  // showing it fixes the current branch
+
+    for (const Command& c : Commands::all()) {
+        if (!c.runnable())
+            continue;
+        QDialog* screen = c.open(&main);
+        shoot(screen, folder);
+        delete screen;
+        settle();
+    }
+    for (const ExtraShot& extra : kExtraShots) {
+        QWidget* w = extra.open(&main);
+        if (!w) {
+            std::fprintf(stderr, "  %s: not opened\n", extra.what);
+            continue;
+        }
+        shoot(w, folder);
+        delete w;
+        settle();
+    }
+    return g_failures == 0 ? 0 : 1;
+}
