@@ -6,6 +6,7 @@
 #include <QList>
 
 class DataGrid;
+class QHBoxLayout;
 class QPushButton;
 
 // What registry screens share beyond the record page: their record buttons and the striped list
@@ -24,6 +25,9 @@ inline const QList<BarButton> kRecordBarWithKeys{{"btnNovo", "&Novo [F1]"},     
 
 // The buttons made from one of the tables above, in its order.
 RecordButtons recordButtons(const QList<QPushButton*>& made);
+
+// The record buttons of a table above put into the bar: recordButtons(addBarButtons(...)).
+RecordButtons addRecordButtons(QWidget* bar, QHBoxLayout* layout, const QList<BarButton>& table = kRecordBar);
 
 // Odd rows (counted from 1) in white on grey, even rows in black on white.
 void stripeRows(DataGrid* grid);

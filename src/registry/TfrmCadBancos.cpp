@@ -3,7 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "registry/RegistryReferences.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -28,7 +28,7 @@ TfrmCadBancos::TfrmCadBancos(QWidget* parent)
     tblBanco->setObjectName(QStringLiteral("tblBanco"));
     tblBanco->setUpdateTarget(QStringLiteral("cadbanco"), QStringLiteral("codbanco"));
 
-    botoes = addRecordButtons(barLayout(), kRecordCaptionsWithKeys);
+    botoes = addRecordButtons(Panel1, barLayout(), kRecordBarWithKeys);
 
     pgcBancos = new QTabWidget;
     pgcBancos->setObjectName(QStringLiteral("pgcBancos"));

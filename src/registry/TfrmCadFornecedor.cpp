@@ -6,7 +6,7 @@
 #include "db/Text.h"
 #include "registry/AnaliseCreditoReport.h"
 #include "registry/RecordPage.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "report/Preview.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -182,7 +182,7 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent)
     setObjectName(QStringLiteral("frmCadFornecedor"));
     setWindowTitle(QStringLiteral("Cadastro de Fornecedores"));
 
-    botoes = addRecordButtons(barLayout(), kRecordCaptionsWithKeys);
+    botoes = addRecordButtons(Panel1, barLayout(), kRecordBarWithKeys);
 
     tblFornecedor = new Dataset(this);
     tblFornecedor->setObjectName(QStringLiteral("tblFornecedor"));

@@ -5,7 +5,7 @@
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -116,7 +116,7 @@ TfrmCadProdutos::TfrmCadProdutos(QWidget* parent)
     qryEmpresa->setObjectName(QStringLiteral("qryEmpresa"));
     qryEmpresa->setSql(QStringLiteral("select * from cadempresa"));
 
-    botoes = addRecordButtons(barLayout());
+    botoes = addRecordButtons(Panel1, barLayout());
     criaCampos();
 
     connect(botoes.novo, &QAbstractButton::clicked, this, &TfrmCadProdutos::btnNovoClick);

@@ -3,7 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 
@@ -22,7 +22,7 @@ TfrmCadSecao::TfrmCadSecao(QWidget* parent)
     tblSecao->setSql("SELECT * FROM cadsecao where codfilial = " + SomenteNumeros(Session::CodFilialAtual) + " ORDER BY SECAO");
     tblSecao->setUpdateTarget(QStringLiteral("cadsecao"), QStringLiteral("codsecao"));
 
-    botoes = addRecordButtons(barLayout());
+    botoes = addRecordButtons(Panel1, barLayout());
 
     auto* campos = new QGridLayout;
     campos->setVerticalSpacing(2);

@@ -3,7 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "registry/RegistryReferences.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -32,7 +32,7 @@ TfrmCadastoGrupoContas::TfrmCadastoGrupoContas(QWidget* parent)
                       + " order by descricao");
     tblGrupos->setUpdateTarget(QStringLiteral("cadgrupoconta"), QStringLiteral("CodGrupoConta"));
 
-    botoes = addRecordButtons(barLayout());
+    botoes = addRecordButtons(Panel1, barLayout());
 
     auto* campos = new QGridLayout;
     campos->setVerticalSpacing(2);

@@ -4,7 +4,7 @@
 #include "db/Session.h"
 #include "db/Text.h"
 #include "registry/ContasGerenciaisReport.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "registry/RegistryReferences.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -30,7 +30,7 @@ TfrmCadastroContaGerencial::TfrmCadastroContaGerencial(QWidget* parent)
     tblContas->setSql(QStringList{"SELECT * FROM cadcontagerencial where codfilial = " + filial, " ORDER BY DESCRICAO"});
     tblContas->setUpdateTarget(QStringLiteral("cadcontagerencial"), QStringLiteral("codconta"));
 
-    botoes = addRecordButtons(barLayout());
+    botoes = addRecordButtons(Panel1, barLayout());
 
     auto* campos = new QGridLayout;
     campos->setVerticalSpacing(2);

@@ -5,7 +5,7 @@
 #include "db/Parameters.h"
 #include "db/SqlHelpers.h"
 #include "registry/RecordPage.h"
-#include "registry/RegistryFields.h"
+#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -86,9 +86,9 @@ TfrmPromocoes::TfrmPromocoes(QWidget* parent, Relogio relogioDado)
     setObjectName(QStringLiteral("frmPromocoes"));
     setWindowTitle(QStringLiteral("Promoções"));
 
-    QStringList legendas = kRecordCaptionsWithKeys;
-    legendas.last() = QStringLiteral("Sair [ESC]");
-    botoes = addRecordButtons(barLayout(), legendas);
+    QList<BarButton> barra = kRecordBarWithKeys;
+    barra.last() = {"btnSair", "Sair [ESC]"};
+    botoes = addRecordButtons(Panel1, barLayout(), barra);
 
     tblPromocoes = new Dataset(this);
     tblPromocoes->setObjectName(QStringLiteral("tblPromocoes"));

@@ -47,7 +47,7 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent)
     qryCaixa->setObjectName(QStringLiteral("qryCaixa"));
     qryCaixa->setSql(QStringList{"select * from cadbanco", "order by banco"});
 
-    botoes = recordButtons(addBarButtons(Panel1, barLayout(), kRecordBar));
+    botoes = addRecordButtons(Panel1, barLayout());
     botoes.sair->setToolTip(QStringLiteral("SAIR [ESC]"));
 
     auto* campos = new QGridLayout;

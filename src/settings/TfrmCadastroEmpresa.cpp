@@ -113,7 +113,7 @@ TfrmCadastroEmpresa::TfrmCadastroEmpresa(QWidget* parent)
     barra->setFixedHeight(41);
     auto* barLayout = new QHBoxLayout(barra);
     barLayout->setContentsMargins(4, 3, 4, 3);
-    botoes = recordButtons(addBarButtons(barra, barLayout, kRecordBar));
+    botoes = addRecordButtons(barra, barLayout);
     botoes.sair->setToolTip(QStringLiteral("SAIR [ESC]"));
     teclas.setGate(FunctionKeys::Gate::WhileEnabled).map(Qt::Key_Escape, botoes.sair);
 
@@ -251,9 +251,7 @@ void TfrmCadastroEmpresa::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
-        setFixedSize(size());
-        if (QScreen* s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        fixSizeAndCentre(this);
     }
     QDialog::showEvent(event);
 }

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTextEdit>
@@ -79,3 +80,10 @@ public:
 }  // namespace
 
 void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
+
+void fixSizeAndCentre(QWidget* window)
+{
+    window->setFixedSize(window->size());
+    if (QScreen* s = window->screen())
+        window->move(s->availableGeometry().center() - window->rect().center());
+}

@@ -29,3 +29,6 @@ bool ExecutaArquivo(const QString& filePath, const QString& parameters = {});
 
 // Makes the edit upper-case: whatever is typed or set shows in capitals.
 void setUpperCase(QLineEdit* edit);
+
+// Fixes the window's size and centres it on its screen: what a screen does when first shown.
+void fixSizeAndCentre(QWidget* window);

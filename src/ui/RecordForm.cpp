@@ -171,9 +171,7 @@ void TfrmModelo::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
-        setFixedSize(size());
-        if (QScreen* s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        fixSizeAndCentre(this);
     }
     QDialog::showEvent(event);
     DestacaCampoAtivo(this);
