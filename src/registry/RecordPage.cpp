@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 QList<DbRadioGroup::Item> simNao()
@@ -187,4 +188,22 @@ QString shownDate(const QVariant& value)
     const QString text = value.toString();
     const QDate iso = QDate::fromString(text.left(10), Qt::ISODate);
     return iso.isValid() ? formatDate(iso) : text;
+}
+
+QTabWidget* addPageControl(QWidget* panel)
+{
+    auto* pages = new QTabWidget(panel);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    auto* content = new QVBoxLayout(panel);
+    content->setContentsMargins(4, 4, 4, 4);
+    content->addWidget(pages);
+    return pages;
+}
+
+QWidget* addPage(QTabWidget* pages, const char* name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, caption);
+    return page;
 }

@@ -14,6 +14,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 
 // Pieces the employee, vehicle and route registries share: their record pages are declared as
 // tables of fields, their button bars as tables of buttons.
@@ -59,6 +60,11 @@ QLabel* placeWithCaption(
     QGridLayout* grid, const QString& caption, QWidget* control, int row, int column, int span = 1);
 
 // A command button of a registry's bar.
+// The screen's page control `PageControl1`, filling the content panel.
+QTabWidget* addPageControl(QWidget* panel);
+// One page of it, with the object name the screen gives it.
+QWidget* addPage(QTabWidget* pages, const char* name, const QString& caption);
+
 struct BarButton {
     const char* name;
     const char* caption;

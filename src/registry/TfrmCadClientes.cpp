@@ -219,21 +219,11 @@ TfrmCadClientes::TfrmCadClientes(QWidget* parent)
         .setGate(FunctionKeys::Gate::WhileEnabled)
         .mapRecordButtons(botoes);
 
-    PageControl1 = new QTabWidget(Panel2);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto addPage = [this](const char* name, const QString& caption) {
-        auto* page = new QWidget;
-        page->setObjectName(QString::fromLatin1(name));
-        PageControl1->addTab(page, caption);
-        return page;
-    };
-    tabDetalhes = addPage("tabDetalhes", QStringLiteral("Detalhes"));
-    tabDadosPessoais = addPage("tabDadosPessoais", QStringLiteral("Dados Pessoais"));
-    tabAnaliseCredito = addPage("tabAnaliseCredito", QStringLiteral("Análise de Crédito"));
-    tabListagem = addPage("tabListagem", QStringLiteral("Listagem"));
-    auto* content = new QVBoxLayout(Panel2);
-    content->setContentsMargins(4, 4, 4, 4);
-    content->addWidget(PageControl1);
+    PageControl1 = addPageControl(Panel2);
+    tabDetalhes = addPage(PageControl1, "tabDetalhes", QStringLiteral("Detalhes"));
+    tabDadosPessoais = addPage(PageControl1, "tabDadosPessoais", QStringLiteral("Dados Pessoais"));
+    tabAnaliseCredito = addPage(PageControl1, "tabAnaliseCredito", QStringLiteral("Análise de Crédito"));
+    tabListagem = addPage(PageControl1, "tabListagem", QStringLiteral("Listagem"));
 
     buildDetalhes(tabDetalhes);
     buildDadosPessoais(tabDadosPessoais);

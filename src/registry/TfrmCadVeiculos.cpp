@@ -106,17 +106,9 @@ TfrmCadVeiculos::TfrmCadVeiculos(QWidget* parent)
     qryFuncionarios = new Dataset(this);
     qryFuncionarios->setObjectName(QStringLiteral("qryFuncionarios"));
 
-    PageControl1 = new QTabWidget(Panel2);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tabDetalhes = new QWidget;
-    tabDetalhes->setObjectName(QStringLiteral("tabDetalhes"));
-    tabListagem = new QWidget;
-    tabListagem->setObjectName(QStringLiteral("tabListagem"));
-    PageControl1->addTab(tabDetalhes, QStringLiteral("Detalhes"));
-    PageControl1->addTab(tabListagem, QStringLiteral("Listagem"));
-    auto* content = new QVBoxLayout(Panel2);
-    content->setContentsMargins(4, 4, 4, 4);
-    content->addWidget(PageControl1);
+    PageControl1 = addPageControl(Panel2);
+    tabDetalhes = addPage(PageControl1, "tabDetalhes", QStringLiteral("Detalhes"));
+    tabListagem = addPage(PageControl1, "tabListagem", QStringLiteral("Listagem"));
     buildDetalhes(tabDetalhes);
     buildListagem(tabListagem);
 
