@@ -2,6 +2,7 @@
 // search for each filter, each beside `mariadb --quick` running the same statement, and opening
 // a customer from the list. Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its
 // own database and drops it (with --keep it keeps it, and a later run with --keep reuses it).
+#include "BenchSupport.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DemoData.h"
@@ -26,29 +27,6 @@ namespace {
 const QString kDb = "ventora_bench_clientes";
 const int kScale = 1000;  // 100 customers a step
 
-ConnectionParams params()
-{
-    ConnectionParams p;
-    p.host = qEnvironmentVariable("VENTORA_DB_HOST", "127.0.0.1");
-    p.port = qEnvironmentVariable("VENTORA_DB_PORT", "3306").toInt();
-    p.user = qEnvironmentVariable("VENTORA_DB_USER", "root");
-    p.password = qEnvironmentVariable("VENTORA_DB_PASSWORD");
-    p.database = kDb;
-    return p;
-}
-
-void figure(const QString& name, double value, const char* unit, const char* goal)
-{
-    std::printf("%s: %.2f %s (goal: %s)\n", qPrintable(name), value, unit, goal);
-    std::fflush(stdout);
-}
-
-void ratio(const QString& name, double value, const char* goal)
-{
-    std::printf("%s: %.2fx (goal: %s)\n", qPrintable(name), value, goal);
-    std::fflush(stdout);
-}
-
 // Nobody answers during a benchmark.
 class Silent : public Messages::Service {
 public:
@@ -62,7 +40,7 @@ public:
 
 bool makeData(bool reuse)
 {
-    ConnectionParams p = params();
+    ConnectionParams p = bench::server(kDb);
     p.database.clear();
     QString error;
     if (!Db::openNamed("setup", p, &error)) {
@@ -73,13 +51,13 @@ bool makeData(bool reuse)
         QSqlDatabase admin = QSqlDatabase::database("setup");
         QSqlQuery q(admin);
         if (reuse && q.exec("select count(*) from " + kDb + ".cadcliente") && q.next() && q.value(0).toInt() == 100 * kScale) {
-            Db::configure(params());
+            Db::configure(bench::server(kDb));
             return Db::open(&error);
         }
         q.exec("drop database if exists " + kDb);
         q.exec("create database " + kDb + " character set utf8mb4 collate utf8mb4_unicode_ci");
     }
-    Db::configure(params());
+    Db::configure(bench::server(kDb));
     if (!Db::open(&error)) {
         std::fprintf(stderr, "bench: %s\n", qPrintable(error));
         return false;
@@ -117,7 +95,7 @@ double bestOf(int n, const std::function<double()>& run)
 
 double cliQuick(const QString& sql)
 {
-    const ConnectionParams p = params();
+    const ConnectionParams p = bench::server(kDb);
     return bestOf(3, [&] {
         QProcess pr;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -175,9 +153,9 @@ int main(int argc, char** argv)
         return ms;
     });
     const double openCli = cliQuick(firstStatement);
-    figure("open_screen", openScreen, "ms", "reference");
-    figure("open_screen_mariadb_quick", openCli, "ms", "reference");
-    ratio("open_screen_vs_mariadb_quick", openScreen / openCli, "<= 1.20x");
+    bench::figure("open_screen", openScreen, "ms", "reference");
+    bench::figure("open_screen_mariadb_quick", openCli, "ms", "reference");
+    bench::ratio("open_screen_vs_mariadb_quick", openScreen / openCli, "<= 1.20x");
 
     auto* screen = new TfrmCadClientes;
     screen->show();
@@ -212,9 +190,9 @@ int main(int argc, char** argv)
         });
         const double cli = cliQuick(list->sqlText());
         std::printf("search_%s_rows: %d\n", k.name, rows);
-        figure(QString("search_%1").arg(k.name), keystroke, "ms", "reference");
-        figure(QString("search_%1_mariadb_quick").arg(k.name), cli, "ms", "reference");
-        ratio(QString("search_%1_vs_mariadb_quick").arg(k.name), keystroke / cli, "<= 1.20x");
+        bench::figure(QString("search_%1").arg(k.name), keystroke, "ms", "reference");
+        bench::figure(QString("search_%1_mariadb_quick").arg(k.name), cli, "ms", "reference");
+        bench::ratio(QString("search_%1_vs_mariadb_quick").arg(k.name), keystroke / cli, "<= 1.20x");
     }
 
     // Opening customers spread over the list, as Enter on the list does.
@@ -231,8 +209,8 @@ int main(int argc, char** argv)
         opens << msSince(t);
     }
     std::sort(opens.begin(), opens.end());
-    figure("open_customer_median", opens[opens.size() / 2], "ms", "< 50 ms");
-    figure("open_customer_worst", opens.last(), "ms", "< 50 ms");
+    bench::figure("open_customer_median", opens[opens.size() / 2], "ms", "< 50 ms");
+    bench::figure("open_customer_worst", opens.last(), "ms", "< 50 ms");
     delete screen;
 
     if (!keep)

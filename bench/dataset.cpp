@@ -1,5 +1,6 @@
 // Dataset against the bare driver and the command-line client on 100,000 rows x 150 columns.
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own database and drops it.
+#include "BenchSupport.h"
 #include "db/Dataset.h"
 #include "db/Database.h"
 #include "ui/DataGrid.h"
@@ -21,17 +22,6 @@ const QString kDb = "ventora_bench_dataset";
 const int kRows = 100000;
 const int kColumns = 150;
 
-ConnectionParams params()
-{
-    ConnectionParams p;
-    p.host = qEnvironmentVariable("VENTORA_DB_HOST", "127.0.0.1");
-    p.port = qEnvironmentVariable("VENTORA_DB_PORT", "3306").toInt();
-    p.user = qEnvironmentVariable("VENTORA_DB_USER", "root");
-    p.password = qEnvironmentVariable("VENTORA_DB_PASSWORD");
-    p.database = kDb;
-    return p;
-}
-
 long rssKb()
 {
     QFile f("/proc/self/statm");
@@ -40,21 +30,9 @@ long rssKb()
     return parts.value(1).toLong() * 4;
 }
 
-void figure(const char* name, double value, const char* unit, const char* goal)
-{
-    std::printf("%s: %.2f %s (goal: %s)\n", name, value, unit, goal);
-    std::fflush(stdout);
-}
-
-void ratio(const char* name, double value, const char* goal)
-{
-    std::printf("%s: %.2fx (goal: %s)\n", name, value, goal);
-    std::fflush(stdout);
-}
-
 bool makeData()
 {
-    ConnectionParams p = params();
+    ConnectionParams p = bench::server(kDb);
     p.database.clear();
     QString error;
     if (!Db::openNamed("setup", p, &error)) {
@@ -138,7 +116,7 @@ double datasetOpen(const QString& sql, int* rows)
 
 double cliQuick(const QString& sql)
 {
-    const ConnectionParams p = params();
+    const ConnectionParams p = bench::server(kDb);
     return bestOf(3, [&] {
         QProcess pr;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -153,7 +131,7 @@ double cliQuick(const QString& sql)
 // Run in a child process so that freed memory of one measurement does not hide the next.
 int memoryChild(const QString& mode)
 {
-    Db::configure(params());
+    Db::configure(bench::server(kDb));
     Db::open();
     malloc_trim(0);
     const long before = rssKb();
@@ -192,7 +170,7 @@ int main(int argc, char** argv)
 
     if (!makeData())
         return 1;
-    Db::configure(params());
+    Db::configure(bench::server(kDb));
     QString error;
     if (!Db::open(&error)) {
         std::fprintf(stderr, "bench: %s\n", qPrintable(error));
@@ -205,18 +183,18 @@ int main(int argc, char** argv)
         const double ds = datasetOpen(kQueries[i], &dsRows);
         const double cli = cliQuick(kQueries[i]);
         std::printf("%s_rows: %d (dataset %d)\n", names[i], bareRows, dsRows);
-        figure(qPrintable(QString("%1_bare_driver").arg(names[i])), bare, "ms", "reference");
-        figure(qPrintable(QString("%1_dataset_open").arg(names[i])), ds, "ms", "reference");
-        figure(qPrintable(QString("%1_mariadb_quick").arg(names[i])), cli, "ms", "reference");
-        ratio(qPrintable(QString("%1_dataset_vs_bare_driver").arg(names[i])), ds / bare, "<= 1.30x");
-        ratio(qPrintable(QString("%1_dataset_vs_mariadb_quick").arg(names[i])), ds / cli, "<= 1.30x");
+        bench::figure(qPrintable(QString("%1_bare_driver").arg(names[i])), bare, "ms", "reference");
+        bench::figure(qPrintable(QString("%1_dataset_open").arg(names[i])), ds, "ms", "reference");
+        bench::figure(qPrintable(QString("%1_mariadb_quick").arg(names[i])), cli, "ms", "reference");
+        bench::ratio(qPrintable(QString("%1_dataset_vs_bare_driver").arg(names[i])), ds / bare, "<= 1.30x");
+        bench::ratio(qPrintable(QString("%1_dataset_vs_mariadb_quick").arg(names[i])), ds / cli, "<= 1.30x");
     }
 
     const long bareKb = memoryOf("bare");
     const long dsKb = memoryOf("dataset");
-    figure("memory_bare_prepared_query", bareKb / 1024.0, "MB", "reference");
-    figure("memory_dataset_open", dsKb / 1024.0, "MB", "reference");
-    ratio("memory_dataset_vs_bare", double(dsKb) / qMax(1L, bareKb), "<= 1.50x");
+    bench::figure("memory_bare_prepared_query", bareKb / 1024.0, "MB", "reference");
+    bench::figure("memory_dataset_open", dsKb / 1024.0, "MB", "reference");
+    bench::ratio("memory_dataset_vs_bare", double(dsKb) / qMax(1L, bareKb), "<= 1.50x");
 
     Dataset ds;
     ds.setSql(kQueries[1]);
@@ -224,11 +202,11 @@ int main(int argc, char** argv)
     QElapsedTimer cold;
     cold.start();
     ds.setFilter(Dataset::likeFilter(ds, "nome", "ab"));
-    figure("local_filter_100k_first", cold.nsecsElapsed() / 1e6, "ms", "< 50 ms");
+    bench::figure("local_filter_100k_first", cold.nsecsElapsed() / 1e6, "ms", "< 50 ms");
     const QStringList typed = {"abc", "ab", "a", "ma", "mad"};
     int t = 0;
     const double filter = bestOf(5, [&] { ds.setFilter(Dataset::likeFilter(ds, "nome", typed[t++ % typed.size()])); });
-    figure("local_filter_100k_next", filter, "ms", "< 50 ms");
+    bench::figure("local_filter_100k_next", filter, "ms", "< 50 ms");
     ds.clearFilter();
     DataGrid grid;
     QList<GridColumn> columns;
@@ -251,7 +229,7 @@ int main(int argc, char** argv)
         grid.viewport()->repaint();
         jump = qMin(jump, t.nsecsElapsed() / 1e6);
     }
-    figure("grid_jump_to_last_row_and_repaint", jump, "ms", "< 50 ms");
+    bench::figure("grid_jump_to_last_row_and_repaint", jump, "ms", "< 50 ms");
 
     QSqlQuery(Db::connection()).exec("drop database " + kDb);
     return 0;

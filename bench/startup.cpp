@@ -5,6 +5,7 @@
 // and a bare Qt program that opens a QMYSQL connection to the same server and shows an empty
 // dialog. Then, in this process, a login accepted to the main window painted.
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own database and drops it.
+#include "BenchSupport.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmPrincipal.h"
 #include "db/Database.h"
@@ -34,29 +35,6 @@ namespace {
 const QString kDb = "ventora_bench_startup";
 constexpr int kRuns = 9;
 
-ConnectionParams params()
-{
-    ConnectionParams p;
-    p.host = qEnvironmentVariable("VENTORA_DB_HOST", "127.0.0.1");
-    p.port = qEnvironmentVariable("VENTORA_DB_PORT", "3306").toInt();
-    p.user = qEnvironmentVariable("VENTORA_DB_USER", "root");
-    p.password = qEnvironmentVariable("VENTORA_DB_PASSWORD");
-    p.database = kDb;
-    return p;
-}
-
-void figure(const char* name, double value, const char* unit, const char* goal)
-{
-    std::printf("%s: %.1f %s (goal: %s)\n", name, value, unit, goal);
-    std::fflush(stdout);
-}
-
-void ratio(const char* name, double value, const char* goal)
-{
-    std::printf("%s: %.2fx (goal: %s)\n", name, value, goal);
-    std::fflush(stdout);
-}
-
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -68,7 +46,7 @@ double median(QList<double> v)
 int bareChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ConnectionParams p = params();
+    const ConnectionParams p = bench::server(kDb);
     QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL");
     db.setHostName(p.host);
     db.setPort(p.port);
@@ -99,7 +77,7 @@ public:
 
 bool makeDatabase()
 {
-    ConnectionParams p = params();
+    ConnectionParams p = bench::server(kDb);
     p.database.clear();
     QString error;
     if (!Db::openNamed("bench-admin", p, &error)) {
@@ -110,7 +88,7 @@ bool makeDatabase()
     q.exec("drop database if exists " + kDb);
     if (!q.exec("create database " + kDb + " character set utf8mb4 collate utf8mb4_unicode_ci"))
         return false;
-    Db::configure(params());
+    Db::configure(bench::server(kDb));
     if (!Db::open(&error)) {
         std::fprintf(stderr, "bench: %s\n", qPrintable(error));
         return false;
@@ -173,7 +151,7 @@ bool startupFigures()
         std::fprintf(stderr, "bench: cannot find the program at %s (set VENTORA_EXE)\n", qPrintable(built));
         return false;
     }
-    const ConnectionParams p = params();
+    const ConnectionParams p = bench::server(kDb);
     const auto write = [&](const QString& name, const QString& text) {
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
@@ -203,13 +181,13 @@ bool startupFigures()
         bareCpu << b.cpuMs;
         oursCpu << o.cpuMs;
     }
-    figure("start to login window with the connection open (median)", median(ours), "ms", "<= 1.5x the bare program");
-    figure("bare Qt program: QMYSQL connection and an empty dialog (median)", median(bare), "ms", "reference");
-    ratio("start-up against the bare program", median(ours) / median(bare), "<= 1.5x");
+    bench::figure("start to login window with the connection open (median)", median(ours), "ms", "<= 1.5x the bare program");
+    bench::figure("bare Qt program: QMYSQL connection and an empty dialog (median)", median(bare), "ms", "reference");
+    bench::ratio("start-up against the bare program", median(ours) / median(bare), "<= 1.5x");
     // Processor time is what a busy machine disturbs least.
-    figure("start to login window, processor time (median)", median(oursCpu), "ms", "reference");
-    figure("bare Qt program, processor time (median)", median(bareCpu), "ms", "reference");
-    ratio("start-up processor time against the bare program", median(oursCpu) / median(bareCpu), "reference");
+    bench::figure("start to login window, processor time (median)", median(oursCpu), "ms", "reference");
+    bench::figure("bare Qt program, processor time (median)", median(bareCpu), "ms", "reference");
+    bench::ratio("start-up processor time against the bare program", median(oursCpu) / median(bareCpu), "reference");
     return true;
 }
 
@@ -240,8 +218,8 @@ bool loginFigures()
         toMain << t.nsecsElapsed() / 1e6 - accepted;
         check << accepted;
     }
-    figure("login check: query and password hash (median)", median(check), "ms", "none: the hash is slow on purpose");
-    figure("login accepted to main window painted (median)", median(toMain), "ms", "< 300 ms");
+    bench::figure("login check: query and password hash (median)", median(check), "ms", "none: the hash is slow on purpose");
+    bench::figure("login accepted to main window painted (median)", median(toMain), "ms", "< 300 ms");
     return true;
 }
 
