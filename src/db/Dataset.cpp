@@ -529,6 +529,17 @@ bool Dataset::edit()
     return true;
 }
 
+void Dataset::setPostCheck(QObject* owner, std::function<bool()> check)
+{
+    removePostCheck(owner);
+    postChecks_.append({owner, std::move(check)});
+}
+
+void Dataset::removePostCheck(QObject* owner)
+{
+    postChecks_.removeIf([owner](const auto& c) { return !c.first || c.first == owner; });
+}
+
 bool Dataset::writable(int index) const { return index >= 0 && index < writable_.size() && writable_[index]; }
 
 bool Dataset::writeRow(Pending& p)
@@ -595,6 +606,9 @@ bool Dataset::post()
 {
     if (!isEditing())
         return true;
+    for (const auto& [owner, check] : std::as_const(postChecks_))
+        if (owner && !check())
+            return false;
     if (beforePost_ && !beforePost_(*this))
         return false;
     Pending p{state_ == Insert ? Pending::Insert : Pending::Update, editingBase_, buffer_, modified_};

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -131,6 +132,10 @@ public:
 
     // Runs before a post; returning false keeps the row in editing and writes nothing.
     void setBeforePost(std::function<bool(Dataset&)> check) { beforePost_ = std::move(check); }
+    // Checks of the controls bound to the dataset (a field still holding text that cannot be read),
+    // one per owner, run before the screen's own; they go when their owner goes.
+    void setPostCheck(QObject* owner, std::function<bool()> check);
+    void removePostCheck(QObject* owner);
 
     // ---- Local filter over the rows already read: a predicate on a visible row.
     using RowPredicate = std::function<bool(const Dataset&, int baseRow)>;
@@ -218,6 +223,7 @@ private:
     int editingBase_ = -1;   // base id of the row being edited or inserted
     QVariantHash defaults_;
     std::function<bool(Dataset&)> beforePost_;
+    QList<QPair<QPointer<QObject>, std::function<bool()>>> postChecks_;
     QString floatFormat_;
     QString lastError_;
     int rowsAffected_ = 0;

@@ -20,9 +20,12 @@ void DbControl::bind(Dataset* dataset, const QString& field)
     for (const auto& link : links_)
         QObject::disconnect(link);
     links_.clear();
+    if (dataset_)
+        dataset_->removePostCheck(self_);
     dataset_ = dataset;
     field_ = field;
     if (dataset) {
+        dataset->setPostCheck(self_, [this] { return readyToPost(); });
         const auto again = [this] { refresh(); };
         links_ << QObject::connect(dataset, &Dataset::afterOpen, self_, again)
                << QObject::connect(dataset, &Dataset::afterClose, self_, again)

@@ -59,6 +59,8 @@ protected:
     bool loading() const { return loading_; }
 
     virtual void showValue() = 0;
+    // Asked before the dataset posts: false keeps the row in editing (the control says why).
+    virtual bool readyToPost() { return true; }
     virtual void setInputAllowed(bool allowed) = 0;
 
 private:

@@ -157,6 +157,17 @@ bool DbEdit::leaving()
     return true;
 }
 
+// A save pressed while the field still holds text that cannot be read (F5 without leaving it)
+// must not post the last readable value.
+bool DbEdit::readyToPost()
+{
+    if (!typed_ || typedValue())
+        return true;
+    Messages::error(conversionErrorMessage(text(), isDate()));
+    setFocus();
+    return false;
+}
+
 // ---------------------------------------------------------------- DbDateEdit
 
 DbDateEdit::DbDateEdit(QWidget* parent)

@@ -50,6 +50,7 @@ protected:
 
     void showValue() override;
     void setInputAllowed(bool allowed) override;
+    bool readyToPost() override;
 
 private:
     void textTyped(const QString& text);

@@ -233,6 +233,30 @@ TEST_F(WidgetEdit, NumbersAreReadInTheBrazilianFormAndAnUnreadableOneKeepsTheFoc
     EXPECT_TRUE(stored("valor", 2).isNull());
 }
 
+// A save pressed while a field still holds unreadable text (F5 without leaving it) writes nothing:
+// the last readable value ("12" of "12x") must not reach the table.
+TEST_F(WidgetEdit, PostIsRefusedWhileAFieldHoldsUnreadableText)
+{
+    ScriptedMessages::Guard messages;
+    auto ds = openScratch();
+    Form form;
+    auto* qtd = form.add<DbEdit>(ds.get(), "qtd");
+    ScratchSuite::showActive(form.window);
+    ds->edit();
+    qtd->setFocus();
+    QApplication::processEvents();
+    qtd->selectAll();
+    QTest::keyClick(qtd, Qt::Key_Delete);
+    QTest::keyClicks(qtd, "12x");
+    EXPECT_FALSE(ds->post());
+    EXPECT_EQ(ds->state(), Dataset::Edit);
+    EXPECT_EQ(messages->lastText(), conversionErrorMessage("12x", false));
+    EXPECT_EQ(stored("qtd", 1).toInt(), 3);
+    QTest::keyClick(qtd, Qt::Key_Backspace);
+    EXPECT_TRUE(ds->post());
+    EXPECT_EQ(stored("qtd", 1).toInt(), 12);
+}
+
 TEST_F(WidgetEdit, DateEditShowsNullAsEmptyAndWritesDates)
 {
     ScriptedMessages::Guard messages;
