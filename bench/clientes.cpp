@@ -27,41 +27,19 @@ namespace {
 const QString kDb = "ventora_bench_clientes";
 const int kScale = 1000;  // 100 customers a step
 
-// Nobody answers during a benchmark.
-class Silent : public Messages::Service {
-public:
-    Messages::Button show(const Messages::Box& box) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return box.defaultButton;
-    }
-    std::optional<QString> input(const Messages::Input&) override { return std::nullopt; }
-};
-
 bool makeData(bool reuse)
 {
-    ConnectionParams p = bench::server(kDb);
-    p.database.clear();
     QString error;
-    if (!Db::openNamed("setup", p, &error)) {
-        std::fprintf(stderr, "bench: cannot connect: %s\n", qPrintable(error));
-        return false;
-    }
-    {
-        QSqlDatabase admin = QSqlDatabase::database("setup");
-        QSqlQuery q(admin);
-        if (reuse && q.exec("select count(*) from " + kDb + ".cadcliente") && q.next() && q.value(0).toInt() == 100 * kScale) {
-            Db::configure(bench::server(kDb));
-            return Db::open(&error);
+    if (reuse) {
+        Db::configure(bench::server(kDb));
+        if (Db::open(&error)) {
+            QSqlQuery q(Db::connection());
+            if (q.exec("select count(*) from cadcliente") && q.next() && q.value(0).toInt() == 100 * kScale)
+                return true;
         }
-        q.exec("drop database if exists " + kDb);
-        q.exec("create database " + kDb + " character set utf8mb4 collate utf8mb4_unicode_ci");
     }
-    Db::configure(bench::server(kDb));
-    if (!Db::open(&error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    if (!bench::recreateDatabase(kDb))
         return false;
-    }
     QSqlDatabase db = Db::connection();
     Schema::SeedOptions seed;
     seed.adminPassword = "bench";
@@ -124,7 +102,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Messages::install(std::make_unique<Silent>());
+    Messages::install(std::make_unique<bench::PrintedMessages>());
     Messages::installDatabaseErrorBox();
 
     QElapsedTimer fill;

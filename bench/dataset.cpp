@@ -32,18 +32,9 @@ long rssKb()
 
 bool makeData()
 {
-    ConnectionParams p = bench::server(kDb);
-    p.database.clear();
-    QString error;
-    if (!Db::openNamed("setup", p, &error)) {
-        std::fprintf(stderr, "bench: cannot connect: %s\n", qPrintable(error));
+    if (!bench::recreateDatabase(kDb))
         return false;
-    }
-    QSqlDatabase db = QSqlDatabase::database("setup");
-    QSqlQuery q(db);
-    q.exec("drop database if exists " + kDb);
-    q.exec("create database " + kDb + " character set utf8mb4 collate utf8mb4_unicode_ci");
-    q.exec("use " + kDb);
+    QSqlQuery q(Db::connection());
     QStringList cols = {"id int not null auto_increment primary key", "nome varchar(60)"};
     for (int c = 2; c < kColumns; ++c)
         cols << QString("c%1 %2").arg(c).arg(c < 12 ? "varchar(40)" : "text");

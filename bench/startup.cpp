@@ -65,34 +65,11 @@ int bareChild(int argc, char** argv)
     return app.exec();
 }
 
-class PrintedMessages : public Messages::Service {
-public:
-    Messages::Button show(const Messages::Box& box) override
-    {
-        std::fprintf(stderr, "bench: message: %s\n", qPrintable(box.text));
-        return box.defaultButton;
-    }
-    std::optional<QString> input(const Messages::Input&) override { return std::nullopt; }
-};
-
 bool makeDatabase()
 {
-    ConnectionParams p = bench::server(kDb);
-    p.database.clear();
+    if (!bench::recreateDatabase(kDb))
+        return false;
     QString error;
-    if (!Db::openNamed("bench-admin", p, &error)) {
-        std::fprintf(stderr, "bench: cannot connect: %s\n", qPrintable(error));
-        return false;
-    }
-    QSqlQuery q(QSqlDatabase::database("bench-admin", false));
-    q.exec("drop database if exists " + kDb);
-    if (!q.exec("create database " + kDb + " character set utf8mb4 collate utf8mb4_unicode_ci"))
-        return false;
-    Db::configure(bench::server(kDb));
-    if (!Db::open(&error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
-        return false;
-    }
     QSqlDatabase db = Db::connection();
     Schema::SeedOptions seed;
     seed.adminPassword = "segredo";
@@ -232,7 +209,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Messages::install(std::make_unique<PrintedMessages>());
+    Messages::install(std::make_unique<bench::PrintedMessages>());
     if (!makeDatabase())
         return 1;
     const bool ok = startupFigures() && loginFigures();
