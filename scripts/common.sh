@@ -4,6 +4,8 @@
 VENTORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${VENTORA_BUILD_DIR:-$VENTORA_ROOT/build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ventora-ccache}
+# Paths relative to the checkout, so clones in other folders share the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$VENTORA_ROOT} CCACHE_NOHASHDIR=1
 
 die() { echo "ventora: $*" >&2; exit 1; }
 
