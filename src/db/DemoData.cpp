@@ -1,4 +1,5 @@
 #include "db/DemoData.h"
+#include "db/DemoSupport.h"
 
 #include "db/SqlHelpers.h"
 
@@ -11,40 +12,6 @@
 
 namespace DemoData {
 namespace {
-
-bool run(QSqlDatabase& db, const QString& sql, QString* error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().databaseText() + "\n" + sql.left(300);
-    return false;
-}
-
-// Inserts rows in batches of a thousand: one statement per batch keeps 100,000 rows well under a minute.
-class BatchInsert {
-public:
-    BatchInsert(QSqlDatabase& db, QString head) : db_(db), head_(std::move(head)) {}
-    bool add(const QString& row, QString* error)
-    {
-        rows_ << row;
-        return rows_.size() < 1000 || flush(error);
-    }
-    bool flush(QString* error)
-    {
-        if (rows_.isEmpty())
-            return true;
-        const bool ok = run(db_, head_ + rows_.join(",\n"), error);
-        rows_.clear();
-        return ok;
-    }
-
-private:
-    QSqlDatabase& db_;
-    QString head_;
-    QStringList rows_;
-};
 
 QString validCpf(QRandomGenerator& rng)
 {
@@ -195,9 +162,15 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
         return false;
 
     // A second user linked to a seller; the password is set through the users screen.
-    return run(db, "insert into cadusuario (login, senha, perfil, depto, CodFunc, status, codfilial)"
+    if (!run(db, "insert into cadusuario (login, senha, perfil, depto, CodFunc, status, codfilial)"
                    " select 'VENDAS', '', 1, 'VENDAS', 4, 'S', 1 from dual"
-                   " where not exists (select 1 from cadusuario where login = 'VENDAS')", error);
+                   " where not exists (select 1 from cadusuario where login = 'VENDAS')", error))
+        return false;
+
+    // The operations on top of the registries, each subsystem in its own file, in the order
+    // they build on one another.
+    return fillTrips(db, scale, error) && fillKitsAndPads(db, scale, error) && fillStock(db, scale, error)
+           && fillSettlement(db, scale, error) && fillFinance(db, scale, error);
 }
 
 }  // namespace DemoData

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+// What the demo data files share: one statement run with its error kept, and multi-row inserts.
+namespace DemoData {
+
+inline bool run(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().databaseText() + "\n" + sql.left(300);
+    return false;
+}
+
+// Inserts rows in batches of a thousand: one statement per batch keeps 100,000 rows well under a minute.
+class BatchInsert {
+public:
+    BatchInsert(QSqlDatabase& db, QString head) : db_(db), head_(std::move(head)) {}
+    bool add(const QString& row, QString* error)
+    {
+        rows_ << row;
+        return rows_.size() < 1000 || flush(error);
+    }
+    bool flush(QString* error)
+    {
+        if (rows_.isEmpty())
+            return true;
+        const bool ok = run(db_, head_ + rows_.join(",\n"), error);
+        rows_.clear();
+        return ok;
+    }
+
+private:
+    QSqlDatabase& db_;
+    QString head_;
+    QStringList rows_;
+};
+
+
+}  // namespace DemoData
