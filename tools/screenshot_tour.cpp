@@ -26,6 +26,8 @@
 #include "registry/TfrmpesquisaVeiculos.h"
 #include "registry/TfrmprocuraRepre.h"
 #include "settings/TfrmComissaoParam.h"
+#include "trips/TfrmVendedorViagem.h"
+#include "trips/TfrmfichasCobrar.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
 
@@ -37,7 +39,9 @@
 #include <QPixmap>
 #include <QSqlQuery>
 #include <cstdio>
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -59,6 +63,17 @@ TfrmkitCliente* firstCustomerKits(QWidget* owner)
     return new TfrmkitCliente(q.value(0), q.value(1).toString(), q.value(2).toString(), owner);
 }
 
+// The trip on the road that set out last: its code, route and chief.
+std::optional<std::array<int, 3>> tripOnTheRoad()
+{
+    QSqlQuery q(Db::connection());
+    if (!q.exec("select codlote, codrota, CodFunc from cadlote where dtchegada >= current_date"
+                " order by dtsaida desc, codlote desc limit 1")
+        || !q.next())
+        return std::nullopt;
+    return std::array<int, 3>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+}
+
 const ExtraShot kExtraShots[] = {
     {"branch list", [](QWidget* owner) -> QWidget* { return new TfrmFiliais(owner); }},
     {"product search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaProduto(owner); }},
@@ -66,6 +81,18 @@ const ExtraShot kExtraShots[] = {
     {"employee search", [](QWidget* owner) -> QWidget* { return new TfrmprocuraRepre(owner); }},
     {"vehicle search", [](QWidget* owner) -> QWidget* { return new TfrmpesquisaVeiculos(owner); }},
     {"route search", [](QWidget* owner) -> QWidget* { return new TfmrPesquisaRota(owner); }},
+    {"trip sellers", [](QWidget* owner) -> QWidget* {
+         const auto trip = tripOnTheRoad();
+         return trip ? new TfrmVendedorViagem((*trip)[0], (*trip)[2], {}, owner) : nullptr;
+     }},
+    {"trip cards", [](QWidget* owner) -> QWidget* {
+         const auto trip = tripOnTheRoad();
+         if (!trip)
+             return nullptr;
+         auto* cards = new TfrmfichasCobrar((*trip)[0], (*trip)[1], {}, owner);
+         cards->pesquisar();
+         return cards;
+     }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
     {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},

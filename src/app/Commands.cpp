@@ -14,6 +14,7 @@
 #include "settings/TfrmCadUsuario.h"
 #include "settings/TfrmCadastroEmpresa.h"
 #include "settings/TfrmParametros.h"
+#include "trips/TfrmCadLote.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -40,7 +41,7 @@ const QList<Command>& all()
         {"OpClientes", "CLIENTES", "CADASTROS", makeScreen<TfrmCadClientes>},  // TfrmCadClientes
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor
         {"OpBancos", "BANCOS", "CADASTROS", makeScreen<TfrmCadBancos>},                         // TfrmCadBancos
-        {"OpViagem", "VIAGEM", "OPERACOES", nullptr},                         // TfrmCadLote
+        {"OpViagem", "VIAGEM", "OPERACOES", makeScreen<TfrmCadLote>},            // TfrmCadLote
         {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", nullptr},            // TfrmLancarAvaria
         {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", nullptr},  // TfrmBaixaContasReceber
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", nullptr}, // TfrmCompraMercadoria

@@ -170,7 +170,8 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
     // The operations on top of the registries, each subsystem in its own file, in the order
     // they build on one another.
     return fillTrips(db, scale, error) && fillKitsAndPads(db, scale, error) && fillStock(db, scale, error)
-           && fillSettlement(db, scale, error) && fillFinance(db, scale, error);
+           && fillSettlement(db, scale, error) && fillFinance(db, scale, error)
+           && fillTripCards(db, scale, error);
 }
 
 }  // namespace DemoData

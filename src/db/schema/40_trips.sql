@@ -55,13 +55,14 @@ CREATE TABLE IF NOT EXISTS cadlote (
   KEY idx_cadlote_codrota (codrota)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
--- The sellers of a trip. A seller is listed once per trip (kept by the screen).
+-- The sellers of a trip. A seller is listed once per trip: the key keeps it so
+-- when two copies of the program add him at once.
 CREATE TABLE IF NOT EXISTS cadlotevendedor (
   codlotevendedor int NOT NULL AUTO_INCREMENT,
   codlote int,
   codfunc int,
   PRIMARY KEY (codlotevendedor),
-  KEY idx_cadlotevendedor_lote_func (codlote, codfunc)
+  UNIQUE KEY uq_cadlotevendedor_lote_func (codlote, codfunc)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- The kit model, reusable across trips.

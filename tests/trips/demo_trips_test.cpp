@@ -1,0 +1,42 @@
+// The demo's trips: linked to the demo's routes, chiefs and vehicles as the trip screen expects,
+// at any scale.
+
+#include "db/DemoData.h"
+#include "support/TestDatabase.h"
+
+#include <QVariant>
+#include <gtest/gtest.h>
+
+TEST(DemoTrips, TripsNameExistingRoutesChiefsAndVehiclesAndCarrySellersAtAnyScale)
+{
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        TestDatabase db(true, true);
+        QSqlDatabase conn = db.db();
+        QString error;
+        ASSERT_TRUE(DemoData::fill(conn, scale, &error)) << qPrintable(error);
+        const int routes = db.scalar("select count(*) from cadrotavenda").toInt();
+        EXPECT_EQ(db.scalar("select count(*) from cadlote").toInt(), 4 * scale * routes);
+        EXPECT_EQ(db.scalar("select count(*) from cadlote l left join cadrotavenda r on r.CodRotaVenda = l.codrota"
+                            " left join cadfunc f on f.codfunc = l.CodFunc and f.ativo = 'S'"
+                            " left join cadveiculo v on v.codveiculo = l.codveiculo and v.placa = l.placa"
+                            " where r.CodRotaVenda is null or f.codfunc is null or v.codveiculo is null")
+                      .toInt(),
+            0);
+        EXPECT_EQ(db.scalar("select count(*) from cadlote l where not exists"
+                            " (select 1 from cadlotevendedor s where s.codlote = l.codlote)")
+                      .toInt(),
+            0);
+        EXPECT_EQ(db.scalar("select count(*) from cadlotevendedor s join cadlote l on l.codlote = s.codlote"
+                            " where s.codfunc = l.CodFunc")
+                      .toInt(),
+            0)
+            << "a chief is never his trip's seller";
+        // One trip a route on the road, its vehicle travelling.
+        EXPECT_EQ(db.scalar("select count(*) from cadlote where dtchegada >= current_date").toInt(), routes);
+        EXPECT_EQ(db.scalar("select count(*) from cadveiculo v join cadlote l on l.codveiculo = v.codveiculo"
+                            " where l.dtchegada >= current_date and v.situacao <> 'Em Viajem'")
+                      .toInt(),
+            0);
+    }
+}

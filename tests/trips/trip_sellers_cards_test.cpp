@@ -1,0 +1,132 @@
+// The trip's sellers ("Vendedores da Viagem") and the collection cards it takes along ("Fichas a
+// Cobrar / Repasse").
+
+#include "trips_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+TEST_F(TripScreen, SellersScreenOffersActiveEmployeesNotOnTheTripNorItsChief)
+{
+    const int chefe = addEmployee("CHEFE DA ROTA", "CHEFE");
+    const int naViagem = addEmployee("ANTONIO SILVA", "TONHO");
+    const int livre = addEmployee("BRUNO COSTA", "BRUNO");
+    const int outro = addEmployee("CARLA DIAS", "CARLA");
+    addEmployee("INATIVO DA SILVA", "INATIVO", "N");
+    const int trip = addTrip({"VIAGEM", "null", QString::number(chefe)});
+    addSeller(trip, naViagem);
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnAlterar");
+    // A chief typed and not yet saved is not offered either.
+    s.type("edtCodFunc", QString::number(outro));
+    s.key(Qt::Key_Return);
+    ASSERT_EQ(s.label("lblSupervisor"), "CARLA");
+
+    driveModal([&] { s.click("btnInserirVendedores"); },
+        [&](ScreenDriver& v) {
+            EXPECT_EQ(v.screen()->windowTitle(), "Vendedores da Viagem");
+            EXPECT_EQ(column(v, "grdVendedoresViagem", 0), QStringList {"TONHO"});
+            EXPECT_EQ(column(v, "grdDisponiveis", 0), QStringList {"BRUNO"});
+
+            v.find<QAbstractItemView>("grdDisponiveis")->setFocus();
+            v.click("btnAdicionar");
+            EXPECT_EQ(column(v, "grdDisponiveis", 0), QStringList {});
+            EXPECT_EQ(column(*driver, "grdVendedores", 0).size(), 2) << "the trip screen follows";
+
+            auto* lista = v.find<QAbstractItemView>("grdVendedoresViagem");
+            for (int r = 0; r < lista->model()->rowCount(); ++r)
+                if (v.cell("grdVendedoresViagem", r, 0) == "TONHO")
+                    lista->setCurrentIndex(lista->model()->index(r, 0));
+            v.click("btnRetirar");
+            EXPECT_EQ(column(v, "grdVendedoresViagem", 0), QStringList {"BRUNO"});
+            EXPECT_EQ(column(v, "grdDisponiveis", 0), QStringList {"TONHO"});
+        });
+    EXPECT_EQ(column(s, "grdVendedores", 0), QStringList {QString::number(livre)});
+    EXPECT_EQ(count(QString("select count(*) from cadlotevendedor where codlote = %1").arg(trip)), 1);
+}
+
+TEST_F(TripScreen, SellerAddedTwiceByTwoCopiesIsKeptOnce)
+{
+    const int trip = addTrip({});
+    const int seller = addEmployee("ANTONIO SILVA");
+    addSeller(trip, seller);
+    QSqlQuery q(database().db());
+    EXPECT_FALSE(q.exec(QString("insert into cadlotevendedor (codlote, codfunc) values (%1, %2)").arg(trip).arg(seller)));
+    EXPECT_EQ(count("select count(*) from cadlotevendedor"), 1);
+}
+
+TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChosen)
+{
+    const int chefe = addEmployee("JOSE CARLOS LIMA", "ZE");
+    const int seller = addEmployee("ANTONIO SILVA");
+    const int van = addVehicle("ABC1D23");
+    const int rota = addRoute("CARIRI", chefe);
+    const auto n = [](int v) { return QString::number(v); };
+    const int anterior = addTrip({"VIAGEM ANTERIOR", n(rota), n(chefe), n(van), -40, -20});
+    const int trip = addTrip({"VIAGEM ATUAL", "null", n(chefe), n(van)});
+    addSeller(trip, seller);
+    database().exec("insert into cadcliente (cliente, codfilial) values ('MARIA DAS DORES', 1)");
+    const int cliente = lastId("cadcliente", "codcli");
+    // One pad with its customer; one unlinked (0) and one never linked (null) are not listed.
+    database().exec(QString("insert into cadbloco (codlote, codviagem, numficha, codcli, codfunc, codfuncchefe,"
+                            " totalkit, dtsaida) values (%1, %1, 7, %2, %3, %4, 1234.56, %5),"
+                            " (%1, %1, 8, 0, %3, %4, 10, %5), (%1, %1, 9, null, %3, %4, 10, %5)")
+                        .arg(anterior)
+                        .arg(cliente)
+                        .arg(seller)
+                        .arg(chefe)
+                        .arg(day(-40)));
+    const int bloco = count(QString("select codbloco from cadbloco where numficha = 7"));
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnAlterar");
+    // The trip has no route yet: its cards could not name one.
+    s.click("btnAdicionarFicha");
+    EXPECT_EQ(messages->texts(), QStringList {"Favor Informar a rota  da viagem!"});
+    s.type("edtRota", "CARIRI");
+    s.key(Qt::Key_Return);
+
+    driveModal([&] { s.click("btnAdicionarFicha"); },
+        [&](ScreenDriver& f) {
+            EXPECT_EQ(f.screen()->windowTitle(), "Fichas a Cobrar / Repasse");
+            EXPECT_EQ(f.rowCount("grdBlocos"), 0) << "empty until the first search";
+            f.find<QLineEdit>("edtDataIni")->setText(QDate::currentDate().addDays(-60).toString("dd/MM/yyyy"));
+            f.type("edtPesquisa", "");
+            f.key(Qt::Key_Return);
+            ASSERT_EQ(f.rowCount("grdBlocos"), 1);
+            EXPECT_EQ(f.cell("grdBlocos", 0, 6), "MARIA DAS DORES");
+            EXPECT_EQ(f.cell("grdBlocos", 0, 8), "ANTONIO SILVA");
+            EXPECT_EQ(f.cell("grdBlocos", 0, 10), "JOSE CARLOS LIMA") << "the chief's own name";
+            doubleClick(f, "grdBlocos", 0);
+            doubleClick(f, "grdBlocos", 0);
+
+            f.find<QComboBox>("cbxFiltrar")->setCurrentIndex(1);  // "VIAGEM" with no text
+            EXPECT_EQ(f.rowCount("grdBlocos"), 0);
+            f.click("btnSair");
+        });
+    EXPECT_EQ(database()
+                  .scalar(QString("select group_concat(concat_ws('|', codbloco, codcli, codrepresentante, vlrepasse,"
+                                  " numficha, CodRotaVenda, emCobranca, status, usuario, DtAberto = current_date)) from"
+                                  " clientekit where CodLote = %1")
+                              .arg(trip))
+                  .toString(),
+        QString("%1|%2|%3|1234.5600|7|%4|S|A|ADMIN|1,%1|%2|%3|1234.5600|7|%4|S|A|ADMIN|1")
+            .arg(bloco)
+            .arg(cliente)
+            .arg(seller)
+            .arg(rota));
+    ASSERT_EQ(s.rowCount("grdFichas"), 2) << "refreshed on leaving";
+    EXPECT_EQ(s.cell("grdFichas", 0, 5), "1.234,56");
+
+    // "Excluir lançamento" removes the card chosen.
+    s.find<QAbstractItemView>("grdFichas")->setCurrentIndex(s.find<QAbstractItemView>("grdFichas")->model()->index(0, 0));
+    s.find<QAction>("ExcluirLancamento")->trigger();
+    EXPECT_EQ(s.rowCount("grdFichas"), 1);
+    EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);
+}
