@@ -175,8 +175,11 @@ void TfrmCompraMercadoria::buildContent()
         produtoSaiu();
         return true;
     });
+    // Leaving "Preço" adds the line; with nothing typed for a line (a line just added, the boxes
+    // passed through) there is nothing to add and nothing to refuse.
     FieldExitCheck::attach(edtPreco, [this] {
-        btnInserirClick();
+        if (!edtCodProduto->text().isEmpty() || !edtQtde->text().isEmpty() || !edtPreco->text().isEmpty())
+            btnInserirClick();
         return true;
     });
     connect(btnInserir, &QPushButton::clicked, this, &TfrmCompraMercadoria::btnInserirClick);
