@@ -21,7 +21,7 @@
 namespace {
 
 const QList<GridColumn> kColunasProdutos = {
-    {"CÓD.PRODUTO", "codprod", {}, 90},
+    {"CÓD.PRODUTO", "codprod", {}, 100},
     {"DESCRIÇÃO", "descricao", {}, 360},
     {"QTDE. ESTOQUE", "qtestoque", {}, 110},
 };
