@@ -162,6 +162,8 @@ TEST_F(Compra, OrderWithoutLinesSavesAtZeroAndCancelRemovesHeaderWithLines)
     // Cancelled: the header and the lines it had go, the stock stays.
     d.click("btnNovo");
     const int cancelled = lastOrder();
+    d.key(Qt::Key_Escape);
+    EXPECT_TRUE(d.isOpen()) << "Esc acts only while \"Sair [ESC]\" is enabled";
     typeAndLeave("edtCodFornecedor", QString::number(fornec));
     addLine(cobertor, "5", "60");
     ASSERT_EQ(count(QStringLiteral("select count(*) from pedcompraitens where numped = %1").arg(cancelled)), 1);
@@ -189,6 +191,8 @@ TEST_F(Compra, OrderWithoutLinesSavesAtZeroAndCancelRemovesHeaderWithLines)
     EXPECT_EQ(database().scalar(QStringLiteral("select valor from pedcompra where numped = %1").arg(empty)).toString(), "0.00");
     EXPECT_EQ(stock(cobertor), "7.0000/7.0000");
     EXPECT_FALSE(enabled("btnSalvar"));
+    d.key(Qt::Key_Escape);
+    EXPECT_FALSE(d.isOpen());
 }
 
 TEST_F(Compra, UnknownCodesOfferTheSearches)
