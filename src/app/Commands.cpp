@@ -15,6 +15,8 @@
 #include "settings/TfrmCadastroEmpresa.h"
 #include "settings/TfrmParametros.h"
 #include "trips/TfrmCadLote.h"
+#include "trips/TfrmCompraMercadoria.h"
+#include "trips/TfrmLancarAvaria.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -42,9 +44,9 @@ const QList<Command>& all()
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor
         {"OpBancos", "BANCOS", "CADASTROS", makeScreen<TfrmCadBancos>},                         // TfrmCadBancos
         {"OpViagem", "VIAGEM", "OPERACOES", makeScreen<TfrmCadLote>},            // TfrmCadLote
-        {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", nullptr},            // TfrmLancarAvaria
+        {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", makeScreen<TfrmLancarAvaria>},  // TfrmLancarAvaria
         {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", nullptr},  // TfrmBaixaContasReceber
-        {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", nullptr}, // TfrmCompraMercadoria
+        {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
         {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", nullptr},       // TfrmPrestaContaBloco
         {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
