@@ -253,8 +253,10 @@ bool TfrmCadastraCliente::codigoInternoLivre()
     if (!tblCliente->isEditing())
         return true;
     const QString code = edtcodintcli->text().trimmed();
-    if (SomenteNumeros(code).toLongLong() <= 0)
+    if (SomenteNumeros(code).toLongLong() <= 0) {
+        btnSalvar->setEnabled(true);  // a code without digits is not tested
         return true;
+    }
     switch (CustomerCodes::check(code, tblCliente->value(QStringLiteral("codcli")))) {
     case CustomerCodes::Check::Free: btnSalvar->setEnabled(true); return true;
     case CustomerCodes::Check::Taken:

@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -149,4 +150,15 @@ void TfrmPrestaContaBloco::abrirPrestacao()
     QPointer<TfrmPrestaContasDireto> prestacao =
         new TfrmPrestaContasDireto(SettlementTrip::fromRow(*qryListaViagem), this);
     prestacao->exec();
+}
+
+bool TfrmPrestaContaBloco::screenKeyPress(QKeyEvent* event)
+{
+    // Enter on an empty list says so; on a row the grid opens it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && DBGrid1->hasFocus() && (!qryListaViagem->isActive() || qryListaViagem->isEmpty())) {
+        abrirPrestacao();
+        return true;
+    }
+    return false;
 }

@@ -21,6 +21,9 @@ public:
     // Opens the settlement of the trip of the list's current row.
     void abrirPrestacao();
 
+protected:
+    bool screenKeyPress(QKeyEvent* event) override;
+
 private:
     Dataset* qryListaRep;
     Dataset* qryListaViagem;

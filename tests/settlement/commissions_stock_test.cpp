@@ -39,7 +39,7 @@ TEST_F(Settlement, SellerWithThreePadsShowsHisPadsAndExactTotals)
     for (int r = 0; r < s.rowCount("DBGrid3"); ++r)
         if (s.cell("DBGrid3", r, 0) == "TONHO")
             selectRow("DBGrid3", r);
-    EXPECT_EQ(s.label("lblInformacaoDetalhada"), "INFORMAÇÃO DETALHADA DO VENDENDOR: TONHO");
+    EXPECT_EQ(s.label("lblInformacaoDetalhada").toStdString(), "INFORMAÇÃO DETALHADA DO VENDENDOR: TONHO");
     EXPECT_EQ(s.rowCount("DBGrid4"), 3);
     EXPECT_EQ(s.label("lblValorVendido"), "301,00");
     EXPECT_EQ(s.label("lblValorComissao"), "90,30");
@@ -72,6 +72,6 @@ TEST_F(Settlement, StockTotalsCollectedPadsBySectionAndFiltersByDescription)
     s.find<QTabWidget>("PageControl1")->setCurrentIndex(6);
     s.type("edtBusca", "pol");
     EXPECT_EQ(column("DBGrid6", 1), QStringList {"CAMISA POLO"});
-    s.type("edtBusca", "");
+    s.find<QLineEdit>("edtBusca")->clear();
     EXPECT_EQ(s.rowCount("DBGrid6"), 2);
 }

@@ -53,6 +53,7 @@ TEST_F(Settlement, SearchFindsByNameOrInternalCodeInTheStateChosenAndLinksWithou
             p.type("Edit1", "PE11");
             ASSERT_EQ(p.rowCount("DBGrid1"), 1);
             p.focus("DBGrid1");
+            messages->answer(Button::No);  // linked: not on to the next pad
             p.key(Qt::Key_Return);
             EXPECT_FALSE(p.isOpen());
         });
@@ -115,15 +116,22 @@ TEST_F(Settlement, FieldRegistrationRefusesATakenCodeAndMakesOneFromTheState)
                     c.type("edtuf", "pe");
                     c.type("edtcodintcli", "PE1");
                     c.click("btnSalvar");
-                    EXPECT_EQ(messages->lastText(), "Este código interno já foi cadastrado!");
+                    EXPECT_EQ(messages->lastText().toStdString(), "Este código interno já foi cadastrado!");
                     EXPECT_TRUE(c.find<QWidget>("btnCancelar")->isEnabled()) << "still registering";
 
-                    c.type("edtcodintcli", "");
+                    // The code is emptied and the field left: an empty code is made on save.
+                    auto* codigo = c.find<QLineEdit>("edtcodintcli");
+                    codigo->setFocus();
+                    codigo->selectAll();
+                    QTest::keyClick(codigo, Qt::Key_Backspace);
+                    c.key(Qt::Key_Tab);
+                    settle();
                     messages->answer(Button::No);  // no municipality 0: not searched now
                     c.click("btnSalvar");
                     EXPECT_EQ(database().scalar(QString("select concat(cliente, ' ', codintcli) from cadcliente where codcli = %1")
                                                     .arg(novo))
-                                  .toString(),
+                                  .toString()
+                                  .toStdString(),
                         "JOANA DARC PE2");
                     EXPECT_TRUE(c.isOpen());
                     EXPECT_FALSE(p.isOpen()) << "saving closes the search";

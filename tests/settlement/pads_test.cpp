@@ -97,7 +97,7 @@ TEST_F(Settlement, ZeroCustomerCountsAsUnlinkedWhenSettlingAndAsLinkedWhenDeleti
     messages->answer(Button::Yes);
     messages->answer(Button::No);
     action("ExcluirLancamento")->trigger();
-    EXPECT_EQ(messages->texts(),
+    EXPECT_EQ(boxes(),
         (QStringList {"Deseja excluir o lançamento? ", "Bloco com Cliente já vinculado, excluir mesmo assim?"}));
     EXPECT_EQ(count("select count(*) from cadbloco"), 1);
 
@@ -115,7 +115,7 @@ TEST_F(Settlement, PadNeverLinkedIsDeletedAfterOneQuestion)
     open();
     messages->answer(Button::Yes);
     action("ExcluirLancamento")->trigger();
-    EXPECT_EQ(messages->texts(), QStringList {"Deseja excluir o lançamento? "});
+    EXPECT_EQ(boxes(), QStringList {"Deseja excluir o lançamento? "});
     EXPECT_EQ(count("select count(*) from cadbloco"), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Settlement, YesOnTheLastPadEndsTheLoop)
     messages->answer(Button::Yes);  // on the last pad: nothing further
     settlePad(0);
     EXPECT_TRUE(messages->allAnswersUsed());
-    EXPECT_EQ(messages->texts(), (QStringList {"Deseja passar para o proximo kit?", "Deseja passar para o proximo kit?"}));
+    EXPECT_EQ(boxes(), (QStringList {"Deseja passar para o proximo kit?", "Deseja passar para o proximo kit?"}));
     EXPECT_EQ(column("DBGrid1", 3), (QStringList {"ANA", "BETE"}));
     EXPECT_EQ(s.find<QAbstractItemView>("DBGrid1")->currentIndex().row(), 1);
 }
@@ -147,7 +147,7 @@ TEST_F(Settlement, CustomerFoundByInternalCodeIsRefusedForItsOwnOpenAmount)
     open();
     messages->answerInput(QString("PE999999"));
     settlePad(0);
-    ASSERT_EQ(messages->shown().size(), 1);
+    ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(messages->lastText(), "O Cliente MARIA DAS DORES possui kit com repasse!\nNo valor de 1.234,50, o numero da"
                                     " ficha é 12\nNão é permitido vinculá-lo em outras fichas!");
     EXPECT_EQ(messages->last()->caption, "Atenção");
@@ -172,7 +172,7 @@ TEST_F(Settlement, FailureBetweenPadAndLinesLeavesBothAsTheyWere)
     messages->answerInput(n(cliente));
     settlePad(0);
     ASSERT_FALSE(messages->shown().isEmpty());
-    EXPECT_TRUE(messages->lastText().contains("falha provocada")) << qPrintable(messages->lastText());
+    EXPECT_TRUE(messages->lastText().contains("falha provocada")) << messages->lastText().toStdString();
     EXPECT_EQ(padField(pad, "codcli"), "null");
     EXPECT_EQ(count(QString("select count(*) from cadblocoitens where codbloco = %1 and codcli is null").arg(pad)), 2);
 }

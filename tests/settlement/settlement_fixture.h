@@ -11,6 +11,8 @@
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
+#include "ui/DbWidgets.h"
+#include "ui/Messages.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,6 +30,7 @@ protected:
         Session::CodFilialAtual = "1";
         Session::CodUsuarioLogado = "1";
         Session::LoginUsuarioLogado = "ADMIN";
+        Messages::installDatabaseErrorBox();
         for (const char* table : {"cadlote", "cadlotevendedor", "cadbloco", "cadblocoitens", "cadveiculo", "cadfunc",
                  "cadrotavenda", "clientekit", "cadcliente", "cadkit", "cadprod", "cadsecao"})
             database().exec(QString("delete from %1").arg(table));
@@ -160,6 +163,16 @@ protected:
     QString padField(int pad, const char* field)
     {
         return database().scalar(QString("select ifnull(%1, 'null') from cadbloco where codbloco = %2").arg(field).arg(pad)).toString();
+    }
+
+    // The texts of the boxes shown, input dialogs left out.
+    QStringList boxes()
+    {
+        QStringList out;
+        for (const auto& shown : messages->shown())
+            if (!shown.box.buttons.isEmpty() && shown.box.caption != "Código do Cliente")
+                out << shown.box.text;
+        return out;
     }
 
     ScriptedMessages::Guard messages;
