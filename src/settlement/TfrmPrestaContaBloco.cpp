@@ -109,7 +109,7 @@ TfrmPrestaContaBloco::TfrmPrestaContaBloco(QWidget* parent)
     dt1->setText(formatDate(hoje.addDays(-120)));
     dt2->setText(formatDate(hoje));
     pesquisar();
-    resize(980, 560);
+    resize(1060, 560);
 }
 
 void TfrmPrestaContaBloco::pesquisar()
