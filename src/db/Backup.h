@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Backups of a database as a compressed SQL dump (mariadb-dump piped through zstd), and their
+// restore. The server's password reaches the client programs through a private option file, never
+// their command line.
+namespace Backup {
+
+// How far a long backup or restore has come: bytes done of an estimated total, and the table at
+// hand (backups only). Called about once a second.
+struct Progress {
+    qint64 done = 0;
+    qint64 total = 0;
+    QString table;
+};
+using ProgressFn = std::function<void(const Progress&)>;
+
+// "dozodo-20261213-051700.sql.zst": the database and the local date and time of the backup.
+QString fileName(const QString& database, const QDateTime& when);
+// Reads back what fileName wrote; false for any other name.
+bool parseFileName(const QString& name, QString* database, QDateTime* when);
+
+// Writes a consistent copy of the database to file (first under a hidden temporary name in the
+// same folder, renamed when complete), readable by its owner only. Refuses an existing file.
+bool backup(const ConnectionParams& server, const QString& database, const QString& file,
+            const ProgressFn& progress, qint64* bytesWritten, QString* error);
+
+// The database a backup file was taken from, read from its first lines.
+QString sourceDatabase(const QString& file, QString* error);
+
+struct RestoreResult {
+    bool replaced = false;    // the database held data that the backup replaced
+    int replacedTables = 0;
+    qint64 replacedRows = 0;
+};
+
+// Loads the backup into a scratch database, then moves its tables into `database` in one step.
+// A database that holds rows is refused unless replace is set; a failed load leaves it untouched.
+bool restore(const ConnectionParams& server, const QString& file, const QString& database, bool replace,
+             const ProgressFn& progress, RestoreResult* result, QString* error);
+
+// Whether the database has at least one row in any of its tables (false when it does not exist).
+bool holdsData(const ConnectionParams& server, const QString& database, bool* holds, QString* error);
+
+// Of a folder's file names, the backups of `database` that rotation deletes: it keeps the newest
+// seven, and the newest of each of the four calendar weeks (Monday to Sunday) before today's week.
+// Names that are not backups of that database are never listed.
+QStringList expired(const QStringList& names, const QString& database, const QDate& today);
+// Whether one of the names is a backup of `database` taken on that day.
+bool takenOn(const QStringList& names, const QString& database, const QDate& day);
+
+}  // namespace Backup
