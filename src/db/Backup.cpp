@@ -35,11 +35,12 @@ QString sqlError(const QSqlQuery& q)
 
 QString quoted(const QString& name) { return "`" + QString(name).replace("`", "``") + "`"; }
 
-// A value of a client option file: double quotes keep blanks and "#"; backslashes are escapes.
+// A value of a client option file: double quotes keep blanks and "#"; a backslash escapes a
+// backslash, a double quote and the control characters.
 QString optionValue(const QString& v)
 {
     QString out = v;
-    out.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t");
+    out.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t");
     return "\"" + out + "\"";
 }
 
@@ -578,6 +579,32 @@ bool takenOn(const QStringList& names, const QString& database, const QDate& day
             return true;
     }
     return false;
+}
+
+bool toFolder(const ConnectionParams& server, const QString& database, const QString& folder, bool daily,
+              const QDateTime& now, const ProgressFn& progress, FolderResult* result, QString* error)
+{
+    *result = {};
+    QDir dir(folder);
+    if (!dir.mkpath(".") || !QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = "cannot create the folder " + folder;
+        return false;
+    }
+    if (daily && takenOn(dir.entryList(QDir::Files), database, now.date())) {
+        result->skipped = true;
+        return true;
+    }
+    result->file = dir.filePath(fileName(database, now));
+    if (!backup(server, database, result->file, progress, &result->size, error))
+        return false;
+    for (const QString& old : expired(dir.entryList(QDir::Files), database, now.date())) {
+        if (!dir.remove(old)) {
+            *error = "cannot delete the old backup " + dir.filePath(old);
+            return false;
+        }
+        result->deleted << old;
+    }
+    return true;
 }
 
 }  // namespace Backup

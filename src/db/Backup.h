@@ -57,4 +57,16 @@ QStringList expired(const QStringList& names, const QString& database, const QDa
 // Whether one of the names is a backup of `database` taken on that day.
 bool takenOn(const QStringList& names, const QString& database, const QDate& day);
 
+struct FolderResult {
+    bool skipped = false;  // daily, and the folder already held one of today
+    QString file;
+    qint64 size = 0;
+    QStringList deleted;   // older backups the rotation removed
+};
+// A backup named after the database and `now` in a folder only the owner can open (created when
+// missing), then the folder's older backups of that database rotated. With daily, nothing is done
+// when the folder already holds one of that day.
+bool toFolder(const ConnectionParams& server, const QString& database, const QString& folder, bool daily,
+              const QDateTime& now, const ProgressFn& progress, FolderResult* result, QString* error);
+
 }  // namespace Backup

@@ -72,41 +72,31 @@ struct ProgressLine {
 // backup [--output FILE | --folder DIR [--daily]]
 int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, const QString& database)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QString file = Backup::fileName(database, now);
-    QString folder;
-    if (p.isSet("folder")) {
-        if (p.isSet("output"))
-            return fail("give --output or --folder, not both");
-        folder = p.value("folder");
-        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return fail("cannot create the folder " + folder);
-        const QStringList names = QDir(folder).entryList(QDir::Files);
-        if (p.isSet("daily") && Backup::takenOn(names, database, now.date()))
-            return 0;
-        file = QDir(folder).filePath(file);
-    } else if (p.isSet("daily")) {
+    if (p.isSet("folder") && p.isSet("output"))
+        return fail("give --output or --folder, not both");
+    if (p.isSet("daily") && !p.isSet("folder"))
         return fail("--daily goes with --folder");
-    } else if (p.isSet("output")) {
-        file = p.value("output");
-    }
-    qint64 size = 0;
+    const QDateTime now = QDateTime::currentDateTime();
     QString error;
     QElapsedTimer clock;
     clock.start();
+    Backup::FolderResult result;
     {
-        ProgressLine line{"backup"};
-        if (!Backup::backup(server, database, file, line.function(), &size, &error))
+        ProgressLine line("backup");
+        bool ok;
+        if (p.isSet("folder")) {
+            ok = Backup::toFolder(server, database, p.value("folder"), p.isSet("daily"), now, line.function(), &result, &error);
+        } else {
+            result.file = p.isSet("output") ? p.value("output") : Backup::fileName(database, now);
+            ok = Backup::backup(server, database, result.file, line.function(), &result.size, &error);
+        }
+        if (!ok)
             return fail("backup of " + database + " failed: " + error);
     }
+    if (result.skipped)
+        return 0;
     say(QStringLiteral("backup of %1 written: %2 (%3, %4 s)")
-            .arg(database, file, megabytes(size), QLocale::c().toString(clock.elapsed() / 1000.0, 'f', 1)));
-    if (!folder.isEmpty()) {
-        const QStringList names = QDir(folder).entryList(QDir::Files);
-        for (const QString& old : Backup::expired(names, database, now.date()))
-            if (!QFile::remove(QDir(folder).filePath(old)))
-                return fail("cannot delete the old backup " + QDir(folder).filePath(old));
-    }
+            .arg(database, result.file, megabytes(result.size), QLocale::c().toString(clock.elapsed() / 1000.0, 'f', 1)));
     return 0;
 }
 
