@@ -180,11 +180,11 @@ bool databaseExists(QSqlDatabase& db, const QString& name, bool* exists, QString
     return true;
 }
 
-// Base tables of a database with their stored data size.
+// Base tables of a database with the server's estimate of their rows.
 bool tablesOf(QSqlDatabase& db, const QString& name, QList<QPair<QString, qint64>>* out, QString* error)
 {
     QSqlQuery q(db);
-    q.prepare("select table_name, coalesce(data_length, 0) from information_schema.tables"
+    q.prepare("select table_name, coalesce(table_rows, 0) from information_schema.tables"
               " where table_schema = ? and table_type = 'BASE TABLE' order by table_name");
     q.addBindValue(name);
     if (!q.exec()) {
@@ -304,9 +304,12 @@ bool backup(const ConnectionParams& server, const QString& database, const QStri
         return false;
     }
 
-    // The dump passes through here on its way to the compressor: its bytes and its table headings
-    // ("-- Dumping data for table `x`") tell how far it has come.
+    // The dump passes through here on its way to the compressor. Its table headings
+    // ("-- Dumping data for table `x`") and its rows tell how far it has come: each INSERT starts
+    // a row and each "),(" starts another (a text holding "),(" only makes the count run ahead).
     static const QByteArray marker = "\n-- Dumping data for table `";
+    static const QByteArray insert = "INSERT INTO ";
+    static const QByteArray nextRow = "),(";
     Progress state;
     state.total = estimate;
     QByteArray carry;
@@ -316,8 +319,13 @@ bool backup(const ConnectionParams& server, const QString& database, const QStri
         const bool more = dump.waitForReadyRead(500);
         const QByteArray chunk = dump.readAllStandardOutput();
         if (!chunk.isEmpty()) {
-            state.done += chunk.size();
+            state.bytes += chunk.size();
             const QByteArray window = carry + chunk;
+            // Only matches that end in the new chunk count: the others were counted before.
+            const auto newMatches = [&](const QByteArray& pattern) {
+                return QByteArrayView(window).sliced(qMax<qsizetype>(0, carry.size() - pattern.size() + 1)).count(pattern);
+            };
+            state.done += newMatches(insert) + newMatches(nextRow);
             const qsizetype at = window.lastIndexOf(marker);
             if (at >= 0) {
                 const qsizetype end = window.indexOf('`', at + marker.size());
@@ -475,6 +483,7 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
         if (chunk.isEmpty() && in.error() != QFile::NoError)
             break;
         state.done += chunk.size();
+        state.bytes = state.done;
         fed = feed(unzstd, chunk);
         if (progress && throttle.due())
             progress(state);

@@ -14,11 +14,13 @@
 // their command line.
 namespace Backup {
 
-// How far a long backup or restore has come: bytes done of an estimated total, and the table at
-// hand (backups only). Called about once a second.
+// How far a long backup or restore has come: done of total (rows for a backup, where the total
+// is the server's estimate; bytes of the file for a restore), the bytes written or read so far and
+// the table at hand (backups only). Called about once a second.
 struct Progress {
     qint64 done = 0;
     qint64 total = 0;
+    qint64 bytes = 0;
     QString table;
 };
 using ProgressFn = std::function<void(const Progress&)>;

@@ -154,13 +154,13 @@ TEST(Backup, DamagedFilesAndAwkwardPasswords)
 }
 
 // While another connection keeps writing an order and its line in one transaction each, the
-// backup holds either both rows of a pair or neither. The big table between them keeps the dump
+// backup holds either both rows of a pair or neither. The big table dumped between them keeps the dump
 // busy long enough for pairs to be written while it runs.
 TEST(Backup, ConsistentWhileAnotherConnectionWrites)
 {
     TestDatabase t(false);
     t.exec("create table par_a (id int primary key)");
-    t.exec("create table par_b (id int primary key)");
+    t.exec("create table par_z (id int primary key)");
     t.exec("create table par_m (id int primary key, texto varchar(200))");
     t.exec("insert into par_m select seq, repeat('x', 200) from seq_1_to_300000");
 
@@ -177,7 +177,7 @@ TEST(Backup, ConsistentWhileAnotherConnectionWrites)
             for (int id = 1; !stop; ++id) {
                 w.transaction();
                 q.exec(QStringLiteral("insert into par_a values (%1)").arg(id));
-                q.exec(QStringLiteral("insert into par_b values (%1)").arg(id));
+                q.exec(QStringLiteral("insert into par_z values (%1)").arg(id));
                 if (!w.commit())
                     break;
                 written = id;
@@ -205,8 +205,8 @@ TEST(Backup, ConsistentWhileAnotherConnectionWrites)
     Backup::RestoreResult result;
     ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, false, {}, &result, &error)) << qPrintable(error);
     QSqlQuery q(serverConnection());
-    ASSERT_TRUE(q.exec("select (select count(*) from `" + copy + "`.par_a), (select count(*) from `" + copy + "`.par_b),"
-                       " (select count(*) from `" + copy + "`.par_a a join `" + copy + "`.par_b b using (id))") && q.next());
+    ASSERT_TRUE(q.exec("select (select count(*) from `" + copy + "`.par_a), (select count(*) from `" + copy + "`.par_z),"
+                       " (select count(*) from `" + copy + "`.par_a a join `" + copy + "`.par_z b using (id))") && q.next());
     const int a = q.value(0).toInt();
     EXPECT_GE(a, 20);
     EXPECT_LT(a, written.load()) << "the writer went on after the backup";

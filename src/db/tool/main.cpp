@@ -51,9 +51,10 @@ struct ProgressLine {
             if (clock.elapsed() < nextLine)
                 return;
             nextLine = clock.elapsed() + (tty ? 0 : 10000);
-            QString text = "ventora-db: " + what + " " + megabytes(p.done);
-            if (p.total > 0 && p.done < p.total)
-                text += QStringLiteral(" of %1 (%2%)").arg(megabytes(p.total)).arg(100 * p.done / p.total);
+            QString text = "ventora-db: " + what;
+            if (p.total > 0)
+                text += QStringLiteral(" %1%").arg(qMin<qint64>(99, 100 * p.done / p.total));
+            text += ", " + megabytes(p.bytes);
             if (!p.table.isEmpty())
                 text += ", table " + p.table;
             text += QStringLiteral(", %1 s").arg(clock.elapsed() / 1000);
