@@ -63,12 +63,16 @@ bool fillTrips(QSqlDatabase& db, int scale, QString* error)
 
     // Older trips first, so codes grow with the departure date.
     const int perRoute = 4 * scale;
+    // Trips of a route leave 25 days apart while that fits in ten years; a larger history packs
+    // them closer so that every date stays a real one. Only the newest is still on the road.
+    const qint64 stepHundredths = qMin<qint64>(2500, 365000 / perRoute);
     BatchInsert trips(db, "insert into cadlote (lote, datalote, CodFunc, CodVendedor, codrota, codveiculo, placa,"
                           " kmveiculoinicial, dtsaida, dtchegada, obs, codfilial) values ");
     for (int n = perRoute - 1; n >= 0; --n) {
         for (int r = 0; r < routes.size(); ++r) {
             const Route& route = routes[r];
-            const QDate saida = today.addDays(-5 - 25 * n - r);
+            const qint64 back = n == 0 ? 0 : 25 + (n - 1) * stepHundredths / 100;
+            const QDate saida = today.addDays(-5 - back - r);
             const double km = qMax(0.0, route.km - 1400.0 * n);
             const QString row = QStringLiteral("(%1, %2, %3, %3, %4, %5, %6, %7, %8, %9, %10, 1)")
                                     .arg(sqlText(route.descricao), sqlDate(saida.addDays(-2)))
