@@ -26,6 +26,7 @@
 #include "registry/TfrmpesquisaVeiculos.h"
 #include "registry/TfrmprocuraRepre.h"
 #include "settings/TfrmComissaoParam.h"
+#include "settings/TfrmPerfis.h"
 #include "trips/TfrmVendedorViagem.h"
 #include "trips/TfrmfichasCobrar.h"
 #include "ui/Messages.h"
@@ -94,6 +95,7 @@ const ExtraShot kExtraShots[] = {
          return cards;
      }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
+    {"profiles and rights", [](QWidget* owner) -> QWidget* { return new TfrmPerfis(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
     {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},
     {"payment receipt", [](QWidget* owner) -> QWidget* {
