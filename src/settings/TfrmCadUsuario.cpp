@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -200,8 +201,10 @@ void TfrmCadUsuario::btnPerfisClick()
 {
     if (tblUsuario->isEditing())
         return;
-    TfrmPerfis perfis(this);
-    perfis.exec();
+    // The record form frees itself on close; the guard then reads null.
+    QPointer<TfrmPerfis> perfis = new TfrmPerfis(this);
+    perfis->exec();
+    delete perfis.data();
     // Profiles added or renamed there are offered in the drop-down at once.
     tblPerfil->refresh();
 }

@@ -7,6 +7,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace {
