@@ -26,6 +26,7 @@
 #include "registry/TfrmpesquisaVeiculos.h"
 #include "registry/TfrmprocuraRepre.h"
 #include "settings/TfrmComissaoParam.h"
+#include "settings/TfrmPerfis.h"
 #include "settlement/SettlementTrip.h"
 #include "settlement/TfrmCadastraCliente.h"
 #include "settlement/TfrmPrestaContasDireto.h"
@@ -129,6 +130,7 @@ const ExtraShot kExtraShots[] = {
     {"customer search", [](QWidget* owner) -> QWidget* { return new TfrmProcuraCliente({}, owner); }},
     {"field registration", [](QWidget* owner) -> QWidget* { return new TfrmCadastraCliente(nullptr, owner); }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
+    {"profiles and rights", [](QWidget* owner) -> QWidget* { return new TfrmPerfis(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
     {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},
     {"payment receipt", [](QWidget* owner) -> QWidget* {

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "db/Rights.h"
 #include "registry/TfrmCadBancos.h"
 #include "registry/TfrmCadClientes.h"
 #include "registry/TfrmCadFornecedor.h"
@@ -73,6 +74,9 @@ const Command* find(const QString& name) { return find(all(), name); }
 bool run(const Command& command, QWidget* owner)
 {
     if (!command.open)
+        return false;
+    // However the command was started, a profile that may not use it opens nothing.
+    if (!Rights::check(command.name))
         return false;
     // A screen may free itself on close; the guard then reads null and nothing is freed twice.
     QPointer<QDialog> screen = command.open(owner);

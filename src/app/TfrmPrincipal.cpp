@@ -1,6 +1,7 @@
 #include "app/TfrmPrincipal.h"
 
 #include "db/Dataset.h"
+#include "db/Rights.h"
 #include "db/Session.h"
 #include "ui/Messages.h"
 
@@ -230,21 +231,29 @@ void TfrmPrincipal::buildTabs()
 
 void TfrmPrincipal::updateActions()
 {
+    // The profile's rights as they are now; when they cannot be read (the failure was shown) no
+    // command is offered.
+    const std::optional<Rights::ProfileRights> rights = Rights::current();
     for (const Command& c : commands_) {
         QAction* a = actions_.value(c.name);
         // A command runs its screen, or opens its button's menu; until a company exists only
-        // the company registry is open.
+        // the company registry is open. A menu button holds other commands, each with its right.
         const bool usable = c.runnable() || a->menu();
-        a->setEnabled(usable && (hasCompany_ || c.name == QLatin1String("OpEmpresa")));
+        const bool allowed = a->menu() || (rights && rights->allows(c.name));
+        a->setEnabled(usable && allowed && (hasCompany_ || c.name == QLatin1String("OpEmpresa")));
+        a->setToolTip(allowed ? QString() : Rights::refusal(c.name));
     }
 }
 
 void TfrmPrincipal::runCommand(const QString& name)
 {
     const Command* c = Commands::find(commands_, name);
-    if (!c || !Commands::run(*c, this))
+    if (!c)
         return;
-    if (!hasCompany_)
+    const bool ran = Commands::run(*c, this);
+    // Rights may have changed meanwhile (on the profiles screen, or on another workstation).
+    updateActions();
+    if (ran && !hasCompany_)
         establishBranch();
 }
 

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <optional>
 
 // What the logged-in user's profile may do: the commands of the main window (by command name,
 // "OpClientes") and the acts that move money or master data, checked where the act runs.
+//
+// A profile is unrestricted (every command and act) until an administrator restricts it on the
+// profiles screen; a restricted profile may use only what is ticked for it (cadperfil.restrito,
+// perfildireito). The administrator (user 1) may always do everything, whatever his profile, and
+// so may a run where nobody logged in (tools); the program's main window is reached only through
+// the login. Rights are read from the database at each check, so a change made on another
+// workstation counts at once.
 namespace Rights {
 
 // The screen-level acts.
@@ -14,10 +24,49 @@ inline constexpr const char* ExcluirLancamentoPrestacao = "ExcluirLancamentoPres
 inline constexpr const char* MudarVencimento = "MudarVencimento";
 inline constexpr const char* BaixarContaReceber = "BaixarContaReceber";
 
-// True when the profile may use the command or act.
+// Rights are edited on the profiles screen, opened from the users screen: whoever may open the
+// users screen may edit rights.
+inline constexpr const char* EditarDireitos = "OpUsuarios";
+
+// The acts with the captions the profiles screen lists them under, in its order.
+struct Act {
+    const char* name;
+    const char* caption;
+};
+const QList<Act>& acts();
+bool isAct(const QString& right);
+
+// What a refused command or act tells the user.
+QString refusal(const QString& right);
+
+// True when the profile may use the command or act. A failed read is reported and counts as no.
 bool may(const QString& right);
 // As may(), and when not, tells the user so (through the messages service); use it where the act
 // runs: `if (!Rights::check(Rights::ExcluirViagem)) return;`.
 bool check(const QString& right);
+
+// One profile's rights as stored.
+struct ProfileRights {
+    bool everything = true;   // unrestricted
+    QSet<QString> granted;    // what a restricted profile may use
+    bool allows(const QString& right) const { return everything || granted.contains(right); }
+};
+
+// The logged-in user's rights, read now; nothing when the read failed (reported).
+std::optional<ProfileRights> current();
+// A profile's rights as stored; a profile without a row is unrestricted. Nothing when the read
+// failed (reported).
+std::optional<ProfileRights> ofProfile(int codperfil);
+
+enum class SaveOutcome {
+    Saved,
+    // Nothing written: afterwards nobody could edit rights any more.
+    WouldLockOut,
+    // Nothing written; the database's message (or that the profile is gone) was shown.
+    Failed,
+};
+// Replaces a profile's rights in one transaction. Rights edits are serialised on the profiles'
+// rows, so two workstations restricting two profiles at once cannot together lock everyone out.
+SaveOutcome save(int codperfil, const ProfileRights& rights);
 
 }  // namespace Rights

@@ -9,7 +9,7 @@ namespace Session {
 
 extern QString CodUsuarioLogado;     // cadusuario.codusur of the logged-in user
 extern QString LoginUsuarioLogado;   // cadusuario.login
-extern QString PerfilUsuarioLogado;  // cadusuario.perfil; no command is restricted by it
+extern QString PerfilUsuarioLogado;  // cadusuario.perfil; its rights are in db/Rights.h
 extern QString CodFilialAtual;       // cadempresa.codempresa of the current branch
 
 // Empties all four (a new run; tests).

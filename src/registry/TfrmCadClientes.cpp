@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
+#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -617,6 +618,8 @@ void TfrmCadClientes::btnCancelarClick()
 
 void TfrmCadClientes::btnExcluirClick()
 {
+    if (!Rights::check(Rights::ExcluirCliente))
+        return;
     setEditing(false);
     tabReceberAberto->setEnabled(false);
     botoes.desabilitabotoes();

@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
+#include "db/Rights.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
@@ -273,6 +274,8 @@ void TfrmRecebeValor::btnInserirClick()
 void TfrmRecebeValor::excluirLancamento()
 {
     if (!qryPagamentos->isActive() || qryPagamentos->recNo() < 0)
+        return;
+    if (!Rights::check(Rights::CancelarPagamento))
         return;
     if (!KitPayments::cancel(qryPagamentos->value(QStringLiteral("codrec"))))
         return;

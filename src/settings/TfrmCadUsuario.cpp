@@ -6,6 +6,7 @@
 #include "db/Text.h"
 #include "registry/RecordPage.h"
 #include "registry/RegistryLook.h"
+#include "settings/TfrmPerfis.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -15,6 +16,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +52,12 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent)
 
     botoes = addRecordButtons(Panel1, barLayout());
     botoes.sair->setToolTip(QStringLiteral("SAIR [ESC]"));
+    // The profiles and their rights, kept on their own screen; offered while no user is edited.
+    btnPerfis = new QPushButton(QStringLiteral("Perfis"), Panel1);
+    btnPerfis->setObjectName(QStringLiteral("btnPerfis"));
+    btnPerfis->setAutoDefault(false);
+    btnPerfis->setToolTip(QStringLiteral("Perfis de usuário e o que cada um pode acessar."));
+    barLayout()->insertWidget(barLayout()->indexOf(botoes.sair), btnPerfis);
 
     auto* campos = new QGridLayout;
     campos->setVerticalSpacing(2);
@@ -137,6 +146,8 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent)
     connect(botoes.cancelar, &QAbstractButton::clicked, this, &TfrmCadUsuario::btnCancelarClick);
     connect(botoes.excluir, &QAbstractButton::clicked, this, &TfrmCadUsuario::btnExcluirClick);
     connect(botoes.sair, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(btnPerfis, &QAbstractButton::clicked, this, &TfrmCadUsuario::btnPerfisClick);
+    connect(tblUsuario, &Dataset::stateChanged, btnPerfis, [this] { btnPerfis->setEnabled(!tblUsuario->isEditing()); });
     // A password typed for one row never carries over to another.
     connect(tblUsuario, &Dataset::stateChanged, edtSenha, &QLineEdit::clear);
     connect(tblUsuario, &Dataset::afterScroll, edtSenha, &QLineEdit::clear);
@@ -184,4 +195,16 @@ void TfrmCadUsuario::btnExcluirClick()
         return;
     }
     tblUsuario->remove();
+}
+
+void TfrmCadUsuario::btnPerfisClick()
+{
+    if (tblUsuario->isEditing())
+        return;
+    // The record form frees itself on close; the guard then reads null.
+    QPointer<TfrmPerfis> perfis = new TfrmPerfis(this);
+    perfis->exec();
+    delete perfis.data();
+    // Profiles added or renamed there are offered in the drop-down at once.
+    tblPerfil->refresh();
 }

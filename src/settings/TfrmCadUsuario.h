@@ -7,10 +7,12 @@ class Dataset;
 class DataGrid;
 class DbEdit;
 class QLineEdit;
+class QPushButton;
 
 // "Cadastro de Usuários": the users of the current branch, their login, password, profile,
 // department, employee and cash account. The buttons follow the state of the row. Only the
-// administrator (user 1) changes the administrator's row, and nobody deletes it.
+// administrator (user 1) changes the administrator's row, and nobody deletes it. "Perfis" opens
+// the profiles and their rights.
 class TfrmCadUsuario : public TfrmModelo {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ private:
     void btnSalvarClick();
     void btnCancelarClick();
     void btnExcluirClick();
+    void btnPerfisClick();
 
     Dataset* tblUsuario;
     Dataset* tblPerfil;
@@ -32,4 +35,5 @@ private:
     DbEdit* edtLogin;
     // Never shows what is stored: a password typed here replaces the user's, an empty one keeps it.
     QLineEdit* edtSenha;
+    QPushButton* btnPerfis;
 };

@@ -213,6 +213,61 @@ TEST_F(MainWindow, AScreenThatFreesItselfIsFreedOnce)
     EXPECT_EQ(ProbeScreen::alive, 0);
 }
 
+// A profile restricted to the customers: the users screen's button is off and says why, and
+// starting that command any other way opens nothing. The administrator on the same profile, and
+// the clerk once granted the screen, are not held back.
+TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
+{
+    database().exec("delete from perfildireito");
+    database().exec("delete from cadperfil where codperfil = 2");
+    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpClientes'), (2, 'OpSecao')");
+    Session::CodUsuarioLogado = "7";
+    Session::PerfilUsuarioLogado = "2";
+    static QStringList opened;
+    opened.clear();
+    // Records what was asked for and shows nothing, so a wrong grant cannot hang the test.
+    const ScreenFactory recorder = [](QWidget*) -> QDialog* {
+        opened << QStringLiteral("screen");
+        return nullptr;
+    };
+    const QList<Command> list = withScreen({"OpUsuarios", "OpClientes", "OpSecao", "OpGrupoContas"}, recorder);
+    TfrmPrincipal w(list);
+    w.show();
+    const QString refusal = "Seu perfil não permite acessar esta tela.";
+    EXPECT_FALSE(button(w, "OpUsuarios")->isEnabled());
+    EXPECT_EQ(button(w, "OpUsuarios")->toolTip(), refusal);
+    EXPECT_TRUE(button(w, "OpClientes")->isEnabled());
+    EXPECT_NE(button(w, "OpClientes")->toolTip(), refusal);
+    EXPECT_TRUE(button(w, "OpMais")->isEnabled()) << "its menu holds a command the profile may use";
+    EXPECT_TRUE(w.action("OpSecao")->isEnabled());
+    EXPECT_FALSE(w.action("OpGrupoContas")->isEnabled());
+
+    w.runCommand("OpUsuarios");
+    EXPECT_FALSE(Commands::run(*Commands::find(list, "OpUsuarios"), &w));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages->texts(), QStringList(2, refusal));
+    EXPECT_EQ(messages->last()->icon, Messages::Icon::Warning);
+
+    w.runCommand("OpClientes");
+    EXPECT_EQ(opened.size(), 1);
+
+    // Granted meanwhile (on another workstation): the next command brings the button back.
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpUsuarios')");
+    w.runCommand("OpClientes");
+    EXPECT_TRUE(button(w, "OpUsuarios")->isEnabled());
+    EXPECT_NE(button(w, "OpUsuarios")->toolTip(), refusal);
+    database().exec("delete from perfildireito where direito = 'OpUsuarios'");
+
+    Session::CodUsuarioLogado = "1";
+    TfrmPrincipal admin(list);
+    admin.show();
+    EXPECT_TRUE(button(admin, "OpUsuarios")->isEnabled());
+    admin.runCommand("OpUsuarios");
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(messages->shown().size(), 2);
+}
+
 class Branch : public ::testing::Test {
 protected:
     void SetUp() override { Session::clear(); }

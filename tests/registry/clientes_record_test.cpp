@@ -205,6 +205,26 @@ TEST_F(ClientesCadastro, DeleteIsRefusedOnlyByASalesPad)
     EXPECT_FALSE(driver_->find<QWidget>("btnAlterar")->isEnabled());
 }
 
+// A profile that may open the registry but not delete customers is told so before any question,
+// and the customer stays.
+TEST_F(ClientesCadastro, DeleteIsRefusedToAProfileWithoutTheRight)
+{
+    db().exec("delete from perfildireito");
+    db().exec("delete from cadperfil where codperfil = 2");
+    db().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
+    db().exec("insert into perfildireito (codperfil, direito) values (2, 'OpClientes')");
+    Session::CodUsuarioLogado = "2";
+    Session::PerfilUsuarioLogado = "2";
+    const qlonglong cod = customer("CE1", "ANA");
+    open();
+    openListed("CE1");
+    messages->answer(Messages::Button::Yes);  // what a user would answer, were he asked
+    driver_->click("btnExcluir");
+    Session::PerfilUsuarioLogado.clear();
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
+    EXPECT_EQ(column("count(*)", cod).toInt(), 1);
+}
+
 TEST_F(ClientesCadastro, KeysActOnlyWhileTheirButtonsAreEnabled)
 {
     ScriptedPlatform::Guard platform;

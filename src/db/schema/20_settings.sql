@@ -19,9 +19,22 @@ CREATE TABLE IF NOT EXISTS comissaoparam (
   KEY idx_comissaoparam_faixa (vlinicial, valorfim)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
--- User profiles (cadusuario.perfil); filled outside the program.
+-- User profiles (cadusuario.perfil), kept on the profiles screen opened from
+-- the users screen. A profile whose restrito is not 'S' may use every
+-- command and act; a restricted one only those listed for it in
+-- perfildireito. Profiles of an older database, and new ones, start
+-- unrestricted.
 CREATE TABLE IF NOT EXISTS cadperfil (
   codperfil int NOT NULL AUTO_INCREMENT,
   perfil varchar(50),
+  restrito char(1) NOT NULL DEFAULT 'N',
   PRIMARY KEY (codperfil)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
+
+-- What a restricted profile may use: one row per command of the main window
+-- (its name, "OpClientes") or screen-level act ("ExcluirCliente").
+CREATE TABLE IF NOT EXISTS perfildireito (
+  codperfil int NOT NULL,
+  direito varchar(40) NOT NULL,
+  PRIMARY KEY (codperfil, direito)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
