@@ -27,6 +27,9 @@
 #include "registry/TfrmprocuraRepre.h"
 #include "settings/TfrmComissaoParam.h"
 #include "trips/TfrmVendedorViagem.h"
+#include "trips/TfrmLancBloco.h"
+#include "trips/TfrmLancBlocoAvulso.h"
+#include "trips/TfrmprocuraViagem.h"
 #include "trips/TfrmfichasCobrar.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
@@ -92,6 +95,12 @@ const ExtraShot kExtraShots[] = {
          auto* cards = new TfrmfichasCobrar((*trip)[0], (*trip)[1], {}, owner);
          cards->pesquisar();
          return cards;
+     }},
+    {"block entry", [](QWidget* owner) -> QWidget* { return new TfrmLancBloco(owner); }},
+    {"trip search", [](QWidget* owner) -> QWidget* { return new TfrmprocuraViagem(owner); }},
+    {"loose pad", [](QWidget* owner) -> QWidget* {
+         const auto trip = tripOnTheRoad();
+         return trip ? new TfrmLancBlocoAvulso((*trip)[0], owner) : nullptr;
      }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},

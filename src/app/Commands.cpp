@@ -17,6 +17,7 @@
 #include "trips/TfrmCadLote.h"
 #include "trips/TfrmCompraMercadoria.h"
 #include "trips/TfrmLancarAvaria.h"
+#include "trips/TfrmMontaKit.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -49,7 +50,7 @@ const QList<Command>& all()
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
         {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", nullptr},       // TfrmPrestaContaBloco
-        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
+        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", makeScreen<TfrmMontaKit>},  // TfrmMontaKit
         {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", nullptr},              // TfrmRelRotas
         {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", nullptr},  // TfrmVendaRepresentante
         {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", nullptr},          // TfrmRelClientes
