@@ -46,17 +46,19 @@ bool exec(QSqlQuery& q, const QString& sql, QString* error)
     return false;
 }
 
-// What a pad copies from its kit.
+// What a pad copies from its kit: its value and line count; its lines are copied by the server.
 struct Kit {
     QString vltotal = QStringLiteral("null");
     QString qtitens = QStringLiteral("null");
     QString descricao;
-    QStringList lines;  // "codprod, qt, punit, vlliq, perccomissao, prsugerido" of each line
+    int lines = 0;
 };
 
+// Reads the kit and locks it with its lines until the transaction ends, so the pads take the
+// value and the lines of one and the same kit even while someone edits it.
 bool readKit(QSqlQuery& q, const QString& codkit, Kit* kit, bool* found, QString* error)
 {
-    if (!exec(q, "select * from cadkit where codkit = " + codkit, error))
+    if (!exec(q, "select * from cadkit where codkit = " + codkit + " lock in share mode", error))
         return false;
     *found = q.next();
     if (*found) {
@@ -64,23 +66,17 @@ bool readKit(QSqlQuery& q, const QString& codkit, Kit* kit, bool* found, QString
         kit->qtitens = literal(q.value(QStringLiteral("qtitens")));
         kit->descricao = q.value(QStringLiteral("descricao")).toString();
     }
-    if (!exec(q,
-            "select codprod, qt, punit, vlliq, perccomissao, punitsugestao from cadkititens where codkit = " + codkit
-                + " order by codkititens",
+    if (!exec(q, "select count(*) from (select codkititens from cadkititens where codkit = " + codkit
+                + " lock in share mode) linhas",
             error))
         return false;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < 6; ++i)
-            values << literal(q.value(i));
-        kit->lines << values.join(',');
-    }
+    kit->lines = q.next() ? q.value(0).toInt() : 0;
     return true;
 }
 
 // One series of pads of a kit for a trip, numbered from the first number on, each with the kit's
-// lines. The caller holds the lock on the trip's pads of that kit, so every pad of the trip and
-// kit at or after the first key of an insert is one this insert wrote.
+// lines. The caller holds the lock on the trip's pads of that kit, and keys only grow, so the
+// pads of the trip and kit at or after the first key of an insert are the ones it wrote.
 struct Series {
     QString codlote;
     QString codkit;
@@ -97,8 +93,7 @@ bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::funct
     const QString usuario = sqlText(Session::LoginUsuarioLogado.left(15));
     const QString codusur = SomenteNumeros(Session::CodUsuarioLogado);
     const QString descricao = sqlText(s.descricao.left(50));
-    const int linesPerPad = qMax(1, int(kit.lines.size()));
-    const int padsPerStatement = qBound(1, kLinesPerStatement / linesPerPad, kPadsPerStatement);
+    const int padsPerStatement = qBound(1, kLinesPerStatement / qMax(1, kit.lines), kPadsPerStatement);
 
     for (int done = 0; done < s.count;) {
         const int batch = qMin(padsPerStatement, s.count - done);
@@ -115,11 +110,9 @@ bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::funct
                     + pads.join(','),
                 error))
             return false;
-        const QString firstKey = q.lastInsertId().toString();
-        if (!exec(q,
-                "select codbloco from cadbloco where codviagem = " + s.codlote + " and codkit = " + s.codkit
-                    + " and codbloco >= " + SomenteNumeros(firstKey) + " order by codbloco",
-                error))
+        const QString ofTheBatch = " where b.codviagem = " + s.codlote + " and b.codkit = " + s.codkit
+            + " and b.codbloco >= " + SomenteNumeros(q.lastInsertId().toString());
+        if (!exec(q, "select b.codbloco from cadbloco b" + ofTheBatch + " order by b.codbloco", error))
             return false;
         QStringList keys;
         while (q.next())
@@ -130,28 +123,19 @@ bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::funct
         }
         if (lastKey)
             *lastKey = keys.last().toInt();
-
-        QStringList lines;
-        const auto flushLines = [&] {
-            if (lines.isEmpty())
-                return true;
-            const bool ok = exec(q,
-                "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
-                " values "
-                    + lines.join(','),
-                error);
-            lines.clear();
-            return ok;
-        };
-        for (const QString& key : std::as_const(keys)) {
-            for (const QString& line : kit.lines) {
-                lines << "(" + SomenteNumeros(key) + "," + s.codlote + "," + line + ")";
-                if (lines.size() >= kLinesPerStatement && !flushLines())
-                    return false;
+        if (kit.lines > 0) {
+            if (!exec(q,
+                    "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
+                    " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
+                    " from cadbloco b join cadkititens i on i.codkit = b.codkit"
+                        + ofTheBatch + " order by b.codbloco, i.codkititens",
+                    error))
+                return false;
+            if (q.numRowsAffected() != batch * kit.lines) {
+                *error = QCoreApplication::translate("PadWrites", "Os itens do kit mudaram durante a geração.");
+                return false;
             }
         }
-        if (!flushLines())
-            return false;
         done += batch;
         if (written)
             written(batch);

@@ -48,7 +48,8 @@ Outcome generate(const Run& run, const Progress& progress = {});
 // planned arrival. False when the database refused (message shown) or the kit is gone.
 bool addLoosePad(int codlote, int codkit, int* codbloco = nullptr);
 
-// Pads per multi-row insert, and pad lines per statement at most.
+// Pads per multi-row insert, and pad lines copied per statement at most: a run writes in
+// batches of this size, and the progress bar moves after each.
 inline constexpr int kPadsPerStatement = 500;
 inline constexpr int kLinesPerStatement = 2000;
 
