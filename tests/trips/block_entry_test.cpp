@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -273,6 +274,42 @@ TEST_F(BlockEntry, LastNumberProposedIsThePadCountOfTheWholeTrip)
     messages->clear();
     s.click("btnImprimirParte2");
     EXPECT_EQ(messages->texts(), QStringList{"Para o parâmetro de modelo impressão 2, só há a parte 1."});
+}
+
+TEST_F(BlockEntry, UnknownTripCodeOpensTheTripSearchWhosePickShowsTheTrip)
+{
+    database().exec("insert into cadveiculo (descricao, placa, codfilial) values ('VAN SPRINTER', 'PMX1A23', 1)");
+    const int van = lastId("cadveiculo", "codveiculo");
+    database().exec("insert into cadfunc (nome, Apelido, ativo, codfilial) values ('JOSE LIMA', 'ZE', 'S', 1)");
+    const int chefe = lastId("cadfunc", "codfunc");
+    database().exec("insert into cadrotavenda (Descricao, CodVendedor, codfilial) values ('SERTAO NORTE', 1, 1)");
+    const int rota = lastId("cadrotavenda", "CodRotaVenda");
+    database().exec(QString("update cadlote set codrota = %1, CodFunc = %2, codveiculo = %3 where codlote = %4")
+                        .arg(rota)
+                        .arg(chefe)
+                        .arg(van)
+                        .arg(trip));
+
+    ScreenDriver& s = open();
+    s.click("btnNovo");
+    s.type("edtCodViagem", "999999");
+    EXPECT_EQ(s.label("lblRota"), "Rota");
+    EXPECT_EQ(s.label("lblChefe"), "Supervisor");
+    EXPECT_EQ(s.label("lblVeiculo"), "Veículo");
+    driveModal([&] { s.key(Qt::Key_Return); },
+        [&](ScreenDriver& busca) {
+            EXPECT_EQ(busca.screen()->windowTitle(), "Procura de Viagem");
+            auto* grid = busca.find<QAbstractItemView>("DBGrid1");
+            ASSERT_EQ(busca.rowCount("DBGrid1"), 1);
+            EXPECT_EQ(busca.cell("DBGrid1", 0, 0), QString::number(trip));
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+    EXPECT_EQ(s.find<QLineEdit>("edtCodViagem")->text(), QString::number(trip));
+    EXPECT_EQ(s.label("lblRota"), "SERTAO NORTE");
+    EXPECT_EQ(s.label("lblChefe"), "ZE");
+    EXPECT_EQ(s.label("lblVeiculo"), "VAN SPRINTER");
 }
 
 TEST_F(BlockEntry, LoosePadContinuesItsKitsNumberingOrStartsAtOneWithTodayAndTheTripsArrival)
