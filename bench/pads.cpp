@@ -48,7 +48,7 @@ int newTrip()
         : 0;
 }
 
-// The spec'd way, measured for comparison: each pad and each of its lines its own autocommitted
+// The old way, measured for comparison: each pad and each of its lines its own autocommitted
 // statement, the pad's key read back after its insert.
 double oneByOne(int codlote, int codkit, int pads)
 {
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
             300 * (1 + kLines));
         return 1;
     }
-    bench::figure("pads_300x60_one_statement_each", naive, "s", "the spec'd way, for comparison");
+    bench::figure("pads_300x60_one_statement_each", naive, "s", "the old way, one statement each, for comparison");
     bench::figure("pads_300x60_processar", run.seconds, "s", "< 1 s");
     bench::ratio("pads_300x60_speedup", naive / run.seconds, ">= 20x");
     bench::figure("pads_300x60_progress_steps", run.steps, "steps", "> 1: the bar moves during the run");
