@@ -32,6 +32,9 @@
 #include "settlement/TfrmPrestaContasDireto.h"
 #include "settlement/TfrmProcuraCliente.h"
 #include "trips/TfrmVendedorViagem.h"
+#include "trips/TfrmLancBloco.h"
+#include "trips/TfrmLancBlocoAvulso.h"
+#include "trips/TfrmprocuraViagem.h"
 #include "trips/TfrmfichasCobrar.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
@@ -122,6 +125,12 @@ const ExtraShot kExtraShots[] = {
          auto* cards = new TfrmfichasCobrar((*trip)[0], (*trip)[1], {}, owner);
          cards->pesquisar();
          return cards;
+     }},
+    {"block entry", [](QWidget* owner) -> QWidget* { return new TfrmLancBloco(owner); }},
+    {"trip search", [](QWidget* owner) -> QWidget* { return new TfrmprocuraViagem(owner); }},
+    {"loose pad", [](QWidget* owner) -> QWidget* {
+         const auto trip = tripBack();
+         return trip ? new TfrmLancBlocoAvulso(trip->codlote, owner) : nullptr;
      }},
     {"trip settlement", [](QWidget* owner) -> QWidget* {
          const auto trip = tripBack();

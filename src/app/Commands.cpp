@@ -19,6 +19,7 @@
 #include "trips/TfrmCompraMercadoria.h"
 #include "settlement/TfrmPrestaContaBloco.h"
 #include "trips/TfrmLancarAvaria.h"
+#include "trips/TfrmMontaKit.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -51,7 +52,7 @@ const QList<Command>& all()
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
         {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", makeScreen<TfrmPrestaContaBloco>},  // TfrmPrestaContaBloco
-        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
+        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", makeScreen<TfrmMontaKit>},  // TfrmMontaKit
         {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", nullptr},              // TfrmRelRotas
         {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", nullptr},  // TfrmVendaRepresentante
         {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", nullptr},          // TfrmRelClientes

@@ -11,34 +11,6 @@ namespace TripWrites {
 
 namespace {
 
-// Runs the statements in one transaction on the shared connection; false (everything rolled
-// back, the message shown) when the server refused any of them.
-bool runTogether(const QStringList& statements)
-{
-    QSqlDatabase db = Db::connection();
-    if (!db.isOpen() && !Db::open())
-        return false;
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
-        return false;
-    }
-    QString error;
-    for (const QString& sql : statements) {
-        if (!Db::exec(db, sql, &error)) {
-            db.rollback();
-            Db::reportError(error);
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        Db::reportError(message);
-        return false;
-    }
-    return true;
-}
-
 // A travelling vehicle goes back to the company unless another trip still on the road names it:
 // one not concluded whose planned arrival has not passed. A vehicle someone set otherwise by hand
 // ("Em casa") is left as it is.
@@ -52,6 +24,42 @@ QString releaseVehicle(int codveiculo, int codlote)
 }
 
 }  // namespace
+
+bool together(const std::function<bool(QString* error)>& work)
+{
+    QSqlDatabase db = Db::connection();
+    if (!db.isOpen() && !Db::open())
+        return false;
+    if (!db.transaction()) {
+        Db::reportError(db.lastError().text());
+        return false;
+    }
+    QString error;
+    if (!work(&error)) {
+        db.rollback();
+        if (!error.isEmpty())
+            Db::reportError(error);
+        return false;
+    }
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        Db::reportError(message);
+        return false;
+    }
+    return true;
+}
+
+bool runTogether(const QStringList& statements)
+{
+    return together([&](QString* error) {
+        QSqlDatabase db = Db::connection();
+        for (const QString& sql : statements)
+            if (!Db::exec(db, sql, error))
+                return false;
+        return true;
+    });
+}
 
 bool deleteTrip(int codlote, int codveiculo, bool withPads)
 {

@@ -42,12 +42,12 @@ std::optional<QString> ScriptedMessages::input(const Messages::Input& in)
     Messages::Box box{in.caption, in.prompt, Messages::Icon::None, {Messages::Button::Ok, Messages::Button::Cancel}, Messages::Button::Ok};
     if (inputs_.empty()) {
         ADD_FAILURE() << "unexpected input dialog: " << qPrintable(in.prompt);
-        shown_.append({box, Messages::Button::Cancel});
+        shown_.append({box, Messages::Button::Cancel, in.initial});
         return std::nullopt;
     }
     auto answer = inputs_.front();
     inputs_.pop_front();
-    shown_.append({box, answer ? Messages::Button::Ok : Messages::Button::Cancel});
+    shown_.append({box, answer ? Messages::Button::Ok : Messages::Button::Cancel, in.initial});
     return answer;
 }
 

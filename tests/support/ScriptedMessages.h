@@ -15,6 +15,7 @@ public:
     struct Shown {
         Messages::Box box;
         Messages::Button answer;
+        QString initial;  // the text an input dialog proposed
     };
 
     // Installs a fresh scripted service for the lifetime of the returned guard.

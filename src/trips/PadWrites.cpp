@@ -1,0 +1,250 @@
+#include "trips/PadWrites.h"
+
+#include "db/Database.h"
+#include "db/Session.h"
+#include "db/SqlHelpers.h"
+#include "db/Text.h"
+#include "trips/TripWrites.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace PadWrites {
+
+namespace {
+
+// A number or date read from the database as SQL takes it again; NULL stays NULL. Decimals arrive
+// as exact text (the connection reads them with high precision), so nothing is rounded on the way.
+QString literal(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("null");
+    if (v.metaType().id() == QMetaType::QDate)
+        return sqlDate(v.toDate());
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok ? text : QStringLiteral("null");
+}
+
+QString errorOf(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+bool exec(QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (q.exec(sql))
+        return true;
+    *error = errorOf(q);
+    return false;
+}
+
+// What a pad copies from its kit: its value and line count; its lines are copied by the server.
+struct Kit {
+    QString vltotal = QStringLiteral("null");
+    QString qtitens = QStringLiteral("null");
+    QString descricao;
+    int lines = 0;
+};
+
+// Reads the kit and locks it with its lines until the transaction ends, so the pads take the
+// value and the lines of one and the same kit even while someone edits it.
+bool readKit(QSqlQuery& q, const QString& codkit, Kit* kit, bool* found, QString* error)
+{
+    if (!exec(q, "select * from cadkit where codkit = " + codkit + " lock in share mode", error))
+        return false;
+    *found = q.next();
+    if (*found) {
+        kit->vltotal = literal(q.value(QStringLiteral("vltotal")));
+        kit->qtitens = literal(q.value(QStringLiteral("qtitens")));
+        kit->descricao = q.value(QStringLiteral("descricao")).toString();
+    }
+    if (!exec(q, "select count(*) from (select codkititens from cadkititens where codkit = " + codkit
+                + " lock in share mode) linhas",
+            error))
+        return false;
+    kit->lines = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+// One series of pads of a kit for a trip, numbered from the first number on, each with the kit's
+// lines. The caller holds the lock on the trip's pads of that kit, and keys only grow, so the
+// pads of the trip and kit at or after the first key of an insert are the ones it wrote.
+struct Series {
+    QString codlote;
+    QString codkit;
+    QString descricao;
+    QString saida;
+    QString previsao;
+    int first = 1;
+    int count = 0;
+};
+
+bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::function<void(int)>& written,
+    QString* error, int* lastKey = nullptr)
+{
+    const QString usuario = sqlText(Session::LoginUsuarioLogado.left(15));
+    const QString codusur = SomenteNumeros(Session::CodUsuarioLogado);
+    const QString descricao = sqlText(s.descricao.left(50));
+    const int padsPerStatement = qBound(1, kLinesPerStatement / qMax(1, kit.lines), kPadsPerStatement);
+
+    for (int done = 0; done < s.count;) {
+        const int batch = qMin(padsPerStatement, s.count - done);
+        QStringList pads;
+        pads.reserve(batch);
+        for (int i = 0; i < batch; ++i)
+            pads << QStringLiteral("(%1,%2,%2,%3,%4,%5,%6,%7,%7,%8,%9,%10)")
+                        .arg(descricao, s.codlote, s.saida, s.previsao, codusur, usuario, kit.vltotal, kit.qtitens)
+                        .arg(s.first + done + i)
+                        .arg(s.codkit);
+        if (!exec(q,
+                "insert into cadbloco (descricao, codviagem, codlote, dtsaida, dtprevisao, codusur, usuario, totalkit,"
+                " vltotal, qtkits, numficha, codkit) values "
+                    + pads.join(','),
+                error))
+            return false;
+        const QString ofTheBatch = " where b.codviagem = " + s.codlote + " and b.codkit = " + s.codkit
+            + " and b.codbloco >= " + SomenteNumeros(q.lastInsertId().toString());
+        if (!exec(q, "select b.codbloco from cadbloco b" + ofTheBatch + " order by b.codbloco", error))
+            return false;
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        if (keys.size() != batch) {
+            *error = QCoreApplication::translate("PadWrites", "Os blocos gravados não puderam ser lidos de volta.");
+            return false;
+        }
+        if (lastKey)
+            *lastKey = keys.last().toInt();
+        if (kit.lines > 0) {
+            if (!exec(q,
+                    "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
+                    " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
+                    " from cadbloco b join cadkititens i on i.codkit = b.codkit"
+                        + ofTheBatch + " order by b.codbloco, i.codkititens",
+                    error))
+                return false;
+            if (q.numRowsAffected() != batch * kit.lines) {
+                *error = QCoreApplication::translate("PadWrites", "Os itens do kit mudaram durante a geração.");
+                return false;
+            }
+        }
+        done += batch;
+        if (written)
+            written(batch);
+    }
+    return true;
+}
+
+}  // namespace
+
+QString kitCodes(const QList<KitRow>& rows)
+{
+    QStringList codes;
+    for (const KitRow& r : rows) {
+        const QString code = QString::number(SomenteNumeros(r.codigo).toLongLong());
+        if (!codes.contains(code))
+            codes << code;
+    }
+    return codes.join(',');
+}
+
+Outcome generate(const Run& run, const Progress& progress)
+{
+    const QString codlote = QString::number(SomenteNumeros(run.codlote).toLongLong());
+    const QString kits = kitCodes(run.rows);
+    int total = 0;
+    for (const KitRow& r : run.rows)
+        total += qMax(0, r.quantidade);
+
+    bool linked = false;
+    const bool ok = TripWrites::together([&](QString* error) {
+        QSqlQuery q(Db::connection());
+        int made = 0;
+        if (progress)
+            progress(0, total);
+        if (!kits.isEmpty()) {
+            // The pads this run replaces, locked until it ends: no other copy links, adds or
+            // removes one of them meanwhile.
+            const QString ofTheRun = " from cadbloco where codviagem = " + codlote + " and codkit in (" + kits + ")";
+            if (!exec(q, "select codbloco, codcli" + ofTheRun + " for update", error))
+                return false;
+            while (q.next())
+                linked = linked || q.value(1).toLongLong() > 0;
+            if (linked)
+                return false;
+            if (!exec(q,
+                    "delete from cadblocoitens where codbloco in (select codbloco" + ofTheRun + ")", error)
+                || !exec(q, "delete" + ofTheRun, error))
+                return false;
+        }
+        for (const KitRow& row : run.rows) {
+            if (row.quantidade <= 0)
+                continue;
+            const QString codkit = QString::number(SomenteNumeros(row.codigo).toLongLong());
+            Kit kit;
+            bool found = false;
+            if (!readKit(q, codkit, &kit, &found, error))
+                return false;
+            Series s{codlote, codkit, row.descricao, sqlDate(run.saida), sqlDate(run.previsao), 1, row.quantidade};
+            if (!writeSeries(q, s, kit,
+                    [&](int written) {
+                        made += written;
+                        if (progress)
+                            progress(made, total);
+                    },
+                    error))
+                return false;
+        }
+        return true;
+    });
+    if (ok)
+        return Outcome::Done;
+    return linked ? Outcome::Linked : Outcome::Failed;
+}
+
+bool addLoosePad(int codlote, int codkit, int* codbloco)
+{
+    const QString t = QString::number(codlote);
+    const QString k = QString::number(codkit);
+    return TripWrites::together([&](QString* error) {
+        QSqlQuery q(Db::connection());
+        // The kit's last pad in the trip, locked with the rest of the kit's pads so that two
+        // copies adding a pad at once do not both take the next number.
+        if (!exec(q,
+                "select numficha, dtsaida, dtprevisao from cadbloco where codlote = " + t + " and codkit = " + k
+                    + " order by codbloco desc limit 1 for update",
+                error))
+            return false;
+        Series s{t, k, {}, {}, {}, 1, 1};
+        if (q.next()) {
+            s.first = q.value(0).toInt() + 1;
+            s.saida = sqlDate(q.value(1).toDate());
+            s.previsao = sqlDate(q.value(2).toDate());
+        } else {
+            if (!exec(q, "select dtchegada from cadlote where codlote = " + t, error))
+                return false;
+            s.saida = sqlDate(QDate::currentDate());
+            s.previsao = q.next() ? sqlDate(q.value(0).toDate()) : QStringLiteral("null");
+        }
+        Kit kit;
+        bool found = false;
+        if (!readKit(q, k, &kit, &found, error))
+            return false;
+        if (!found) {
+            *error = QCoreApplication::translate("PadWrites", "Kit não localizado.");
+            return false;
+        }
+        s.descricao = kit.descricao;
+        return writeSeries(q, s, kit, {}, error, codbloco);
+    });
+}
+
+}  // namespace PadWrites
