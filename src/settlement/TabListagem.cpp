@@ -6,7 +6,7 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
-#include "settlement/PadWrites.h"
+#include "settlement/PadLinks.h"
 #include "settlement/TfrmProcuraCliente.h"
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "ui/DataGrid.h"
@@ -315,7 +315,7 @@ void TabListagem::vincularCliente()
     }
     qryAux->close();
 
-    if (!PadWrites::link(codbloco, codcli, vendedor(), SomenteNumeros(ctx.CodChefeViagem)))
+    if (!PadLinks::link(codbloco, codcli, vendedor(), SomenteNumeros(ctx.CodChefeViagem)))
         return;
     recarregar(codbloco);
 }
@@ -338,7 +338,7 @@ void TabListagem::desvincularCliente()
     if (!Messages::question(QStringLiteral("Desvincular cliente?"), kAtencao))
         return;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
-    if (PadWrites::unlink(codbloco))
+    if (PadLinks::unlink(codbloco))
         recarregar(codbloco);
 }
 
@@ -356,7 +356,7 @@ void TabListagem::excluirLancamento()
         return;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
     const int linha = qryLista->recNo();
-    if (!PadWrites::remove(codbloco))
+    if (!PadLinks::remove(codbloco))
         return;
     pesquisar();
     qryLista->moveTo(qMin(linha, qryLista->recordCount() - 1));

@@ -2,7 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/SqlHelpers.h"
-#include "settlement/PadWrites.h"
+#include "settlement/PadLinks.h"
 #include "settlement/TfrmCadastraCliente.h"
 
 #include <QComboBox>
@@ -61,7 +61,7 @@ TfrmProcuraCliente::TfrmProcuraCliente(const PadToLink& pad, QWidget* parent)
             + ")" + estado + " order by cliente"};
     });
     setPick([this](const Dataset& row) {
-        if (PadWrites::link(pad_.codbloco, row.text(QStringLiteral("codcli")), pad_.codfunc) && pad_.linked)
+        if (PadLinks::link(pad_.codbloco, row.text(QStringLiteral("codcli")), pad_.codfunc) && pad_.linked)
             pad_.linked();
     });
 

@@ -6,7 +6,7 @@
 // The settlement's writes on a pad and its product lines. A pad and its lines always change
 // together: each act runs in one transaction, and a failure rolls it back, shows the database's
 // message once and leaves both as they were.
-namespace PadWrites {
+namespace PadLinks {
 
 // Runs the statements in one transaction on the shared connection; false (everything rolled
 // back, the message shown) when the server refused any of them.
@@ -22,4 +22,4 @@ bool unlink(const QString& codbloco);
 // The pad and its lines are deleted; its collection cards and receivables stay.
 bool remove(const QString& codbloco);
 
-}  // namespace PadWrites
+}  // namespace PadLinks

@@ -1,4 +1,4 @@
-#include "settlement/PadWrites.h"
+#include "settlement/PadLinks.h"
 
 #include "db/Database.h"
 #include "db/Text.h"
@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-namespace PadWrites {
+namespace PadLinks {
 
 bool runTogether(const QStringList& statements)
 {
@@ -64,4 +64,4 @@ bool remove(const QString& codbloco)
     });
 }
 
-}  // namespace PadWrites
+}  // namespace PadLinks
