@@ -183,8 +183,7 @@ VendasPorRotaForm::VendasPorRotaForm(LayoutVendas layout, QWidget* parent)
     auto* split = new QSplitter(Qt::Horizontal, Panel2);
     split->addWidget(grdLista);
     split->addWidget(grafico_);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setSizes({690, 560});
     auto* content = new QVBoxLayout(Panel2);
     content->setContentsMargins(2, 2, 2, 2);
     content->addWidget(split);
@@ -193,7 +192,7 @@ VendasPorRotaForm::VendasPorRotaForm(LayoutVendas layout, QWidget* parent)
     connect(dt1, &DbDateEdit::dayChosen, this, &VendasPorRotaForm::carregaLista);
     connect(dt2, &DbDateEdit::dayChosen, this, &VendasPorRotaForm::carregaLista);
     connect(rgData, &DbRadioGroup::itemChosen, this, &VendasPorRotaForm::carregaLista);
-    resize(1150, 560);
+    resize(1260, 560);
 }
 
 bool VendasPorRotaForm::carregaLista()

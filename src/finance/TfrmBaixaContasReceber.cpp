@@ -22,11 +22,11 @@
 namespace {
 
 const QList<GridColumn> kColumns = {
-    {"LANÇAMENTO", "codrec", {}, 80},       {"FATURAMENTO", "dtfaturamento", {}, 85},
-    {"VENCIMENTO", "dtvencimento", {}, 85}, {"CÓD.VIAGEM", "CodLote", {}, 75},
-    {"COD.BLOCO", "codbloco", {}, 75},      {"COD.CLIENTE", "codcli", {}, 80},
+    {"LANÇAMENTO", "codrec", {}, 90},       {"FATURAMENTO", "dtfaturamento", {}, 95},
+    {"VENCIMENTO", "dtvencimento", {}, 90}, {"CÓD.VIAGEM", "CodLote", {}, 85},
+    {"COD.BLOCO", "codbloco", {}, 80},      {"COD.CLIENTE", "codcli", {}, 90},
     {"CLIENTE", "cliente", {}, 220},        {"VALOR", "vlliq", {}, 90},
-    {"CÓD.VENDEDOR", "codfunc", {}, 90},    {"VENDEDOR", "func", {}, 160},
+    {"CÓD.VENDEDOR", "codfunc", {}, 100},    {"VENDEDOR", "func", {}, 160},
     {"COD.CHEFE", "codchefe", {}, 75},      {"CHEFE", "chefe", {}, 160},
 };
 

@@ -21,7 +21,7 @@
 namespace {
 
 const QList<GridColumn> kColumns = {
-    {"CÓD.CLIENTE", "codcli", {}, 85}, {"DT.VENCIMENTO", "dtvencimento", {}, 95}, {"CLIENTE", "cliente", {}, 300},
+    {"CÓD.CLIENTE", "codcli", {}, 90}, {"DT.VENCIMENTO", "dtvencimento", {}, 105}, {"CLIENTE", "cliente", {}, 300},
     {"QTDE", "qtde", {}, 60},          {"TOTAL", "vlliq", {}, 110},
 };
 

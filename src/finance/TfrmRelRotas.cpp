@@ -20,7 +20,7 @@ LayoutVendas layoutRotas()
     l.grade = {
         {"Código", "CodRotaVenda", {}, 60},
         {"Descrição", "Descricao", {}, 260},
-        {"Cód. Vendedor", "CodVendedor", {}, 90},
+        {"Cód. Vendedor", "CodVendedor", {}, 100},
         {"Vendedor", "representante", {}, 150},
         {"Valor", "vltotal", "##,##0.00", 100},
     };

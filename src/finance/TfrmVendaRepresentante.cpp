@@ -12,7 +12,7 @@ LayoutVendas layoutVendedor()
     l.rotuloPeriodo = QStringLiteral("Data:");
     l.agrupamento = QStringLiteral(" group by cadrotavenda.CodRotaVenda");
     l.grade = {
-        {"Cód. Vendedor", "CodVendedor", {}, 90},
+        {"Cód. Vendedor", "CodVendedor", {}, 100},
         {"Vendedor", "representante", {}, 260},
         {"Valor Total", "vltotal", "##,##0.00", 110},
     };

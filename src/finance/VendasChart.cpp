@@ -79,13 +79,13 @@ void GraficoVendas::rebuild()
     for (auto it = barras_.crbegin(); it != barras_.crend(); ++it) {
         const double reais = double(it->valor) / 10000.0;  // a bar's length only
         *set << reais;
-        rotulos << it->rotulo;
+        // The name, shortened, and the amount as the grid shows it.
+        const QString nome = it->rotulo.size() > 20 ? it->rotulo.left(19) + QStringLiteral("…") : it->rotulo;
+        rotulos << nome + "  " + formatDecimosDeMilesimo(it->valor);
         maior = std::max(maior, reais);
     }
     auto* series = new QHorizontalBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
     auto* categorias = new QBarCategoryAxis;
     categorias->append(rotulos);
@@ -93,7 +93,9 @@ void GraficoVendas::rebuild()
     series->attachAxis(categorias);
     auto* valores = new QValueAxis;
     valores->setRange(0, maior > 0 ? maior * 1.15 : 1);
-    valores->setLabelFormat(QStringLiteral("%.0f"));
+    valores->setLabelFormat(maior >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    valores->setTickCount(3);
+    valores->applyNiceNumbers();
     chart->addAxis(valores, Qt::AlignBottom);
     series->attachAxis(valores);
 
@@ -124,9 +126,12 @@ RelatorioComGrafico::RelatorioComGrafico(TextDocument text, int chartPage, QPict
 
 QRectF RelatorioComGrafico::chartArea() const
 {
+    // As wide as the report's columns, from line 7, in a landscape shape that fits the body.
     const QRectF area = pageLayout().paintRect(QPageLayout::Point);
     const double line = 72.0 / text_.setup().linesPerInch;
-    return QRectF(area.left(), area.top() + 6 * line, area.width(), std::max(0.0, area.height() - 8 * line));
+    const double width = std::min(area.width(), text_.setup().columns * 72.0 / text_.setup().cpi);
+    const double height = std::min(std::max(0.0, area.height() - 8 * line), width * 0.75);
+    return QRectF(area.left(), area.top() + 6 * line, width, height);
 }
 
 void RelatorioComGrafico::paintPage(QPainter& painter, int index) const

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -171,6 +173,26 @@ TEST_F(Sales, TheChartFollowsTheRowsAndPrintsOnAPageOfItsOwn)
     EXPECT_FALSE(printed->grafico().boundingRect().isEmpty());
     EXPECT_TRUE(printed->texto().page(1).lineText(1).contains("Pagina: 2 de 2"));
     EXPECT_EQ(printed->texto().page(1).lineText(6), "");
+    // The chart is drawn in the body of its page: the bars' colour shows there, and only there.
+    const QRectF paper = printed->pageLayout().fullRect(QPageLayout::Point);
+    auto bluePixels = [&](int index) {
+        QImage image(paper.size().toSize() * 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        printed->paintPage(painter, index);
+        painter.end();
+        if (qEnvironmentVariableIsSet("I22_SAVE")) image.save(QString("/tmp/i22-chart-%1.png").arg(index));
+        int blue = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 150 && c.red() < 100;
+            }
+        return blue;
+    };
+    EXPECT_EQ(bluePixels(0), 0);
+    EXPECT_GT(bluePixels(1), 1000);
 
     // The seller screen's bars are per seller, a seller's routes added up exactly.
     screen->close();
