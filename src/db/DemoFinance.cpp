@@ -4,6 +4,7 @@
 #include "db/SqlHelpers.h"
 
 #include <QDate>
+#include <cmath>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QVariant>
@@ -93,8 +94,9 @@ bool fillFinance(QSqlDatabase& db, int scale, QString* error)
             for (int ficha = 1; ficha <= 4; ++ficha) {
                 const Customer& c = customers[rng.bounded(int(customers.size()))];
                 const double kit = 300 + 10 * rng.bounded(36);
-                const double vendido = kit * (40 + rng.bounded(50)) / 100.0;
-                const double recebido = vendido * (30 + rng.bounded(50)) / 100.0;
+                // In whole cents, so what was paid and what remains add up to what was sold.
+                const double vendido = std::round(kit * (40 + rng.bounded(50))) / 100.0;
+                const double recebido = std::round(vendido * (30 + rng.bounded(50))) / 100.0;
                 const double devolvido = kit - vendido;
                 const int pecas = 20 + rng.bounded(10);
                 const QString row =

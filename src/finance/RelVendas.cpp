@@ -235,7 +235,6 @@ void VendasPorRotaForm::btnImprimirClick()
     doc.newPage();
     const int pagina = doc.pageNumber() - 1;
     doc.finish();
-    RelatorioComGrafico comGrafico(doc, pagina, QPicture());
-    const QRectF area = comGrafico.chartArea();
+    const QRectF area = RelatorioComGrafico::chartArea(doc);
     Preview::show(RelatorioComGrafico(doc, pagina, grafico_->picture(area.size())));
 }

@@ -124,12 +124,12 @@ RelatorioComGrafico::RelatorioComGrafico(TextDocument text, int chartPage, QPict
 {
 }
 
-QRectF RelatorioComGrafico::chartArea() const
+QRectF RelatorioComGrafico::chartArea(const TextDocument& text)
 {
     // As wide as the report's columns, from line 7, in a landscape shape that fits the body.
-    const QRectF area = pageLayout().paintRect(QPageLayout::Point);
-    const double line = 72.0 / text_.setup().linesPerInch;
-    const double width = std::min(area.width(), text_.setup().columns * 72.0 / text_.setup().cpi);
+    const QRectF area = text.pageLayout().paintRect(QPageLayout::Point);
+    const double line = 72.0 / text.setup().linesPerInch;
+    const double width = std::min(area.width(), text.setup().columns * 72.0 / text.setup().cpi);
     const double height = std::min(std::max(0.0, area.height() - 8 * line), width * 0.75);
     return QRectF(area.left(), area.top() + 6 * line, width, height);
 }

@@ -57,8 +57,10 @@ public:
     const TextDocument& texto() const { return text_; }
     int paginaDoGrafico() const { return chartPage_; }
     const QPicture& grafico() const { return chart_; }
-    // Where the chart goes on its page, in points: below the heading to the body's last line.
-    QRectF chartArea() const;
+    // Where the chart goes on a page of the text report, in points: below the heading, as wide
+    // as the report's columns.
+    static QRectF chartArea(const TextDocument& text);
+    QRectF chartArea() const { return chartArea(text_); }
 
     QString title() const override { return text_.title(); }
     int pageCount() const override { return text_.pageCount(); }
