@@ -21,6 +21,7 @@
 #include "settings/TfrmParametros.h"
 #include "trips/TfrmCadLote.h"
 #include "trips/TfrmCompraMercadoria.h"
+#include "settlement/TfrmPrestaContaBloco.h"
 #include "trips/TfrmLancarAvaria.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ const QList<Command>& all()
         {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", makeScreen<TfrmBaixaContasReceber>},  // TfrmBaixaContasReceber
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
-        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", nullptr},       // TfrmPrestaContaBloco
+        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", makeScreen<TfrmPrestaContaBloco>},  // TfrmPrestaContaBloco
         {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
         {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", makeScreen<TfrmRelRotas>},  // TfrmRelRotas
         {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", makeScreen<TfrmVendaRepresentante>},  // TfrmVendaRepresentante
