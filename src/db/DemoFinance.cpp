@@ -39,21 +39,13 @@ QString money(double v) { return QString::number(v, 'f', 2); }
 
 }  // namespace
 
-// The sales of the trips that came back: each seller of a trip left four pads with customers.
-// At settlement part of each pad was paid and the rest became a receivable due a month after the
-// return; older receivables were mostly paid since, the others are overdue or not yet due. The
-// customers' kits from all but the last trip of each route are closed (the last one's cards are
-// made by fillTripCards). Nothing is made where the pads or receivables of these trips exist
-// already, so the settlement's own demo rows are never doubled.
-bool fillFinance(QSqlDatabase& db, int scale, QString* error)
-{
-    Q_UNUSED(scale);
-    int linked = 0;
-    if (!scalarInt(db, "select count(*) from cadbloco where codcli > 0", &linked, error))
-        return false;
-    if (linked > 0)
-        return true;
+namespace {
 
+// Settled pads for the trips that came back, when no pad was made and settled before: each seller
+// of a trip left four pads with customers, each sold in part (what was sold and what came back
+// make up the kit) and partly paid at settlement.
+bool makePads(QSqlDatabase& db, QString* error)
+{
     QSqlQuery q(db);
     QList<Trip> trips;
     if (!q.exec("select codlote, codrota, CodFunc, dtsaida, dtchegada from cadlote where dtchegada < current_date"
@@ -82,7 +74,6 @@ bool fillFinance(QSqlDatabase& db, int scale, QString* error)
         return true;
 
     QRandomGenerator rng(61);
-    const QDate today = QDate::currentDate();
     BatchInsert pads(db, "insert into cadbloco (descricao, codviagem, codlote, numficha, dtsaida, dtprevisao, codusur, usuario,"
                          " totalkit, vltotal, qtkits, codcli, codfunc, codfuncchefe, vlrepasse, perccomissao, vlcomissao,"
                          " qtvendida, vlvendido, qtdevolvida, vldevolucao, qtpecastrocadas, codrota, dtvolta, vlkits,"
@@ -105,7 +96,7 @@ bool fillFinance(QSqlDatabase& db, int scale, QString* error)
                                    " %23, %24, %25, %26, %18, 'S')")
                         .arg(t.codlote)
                         .arg(ficha)
-                        .arg(sqlDate(t.saida), sqlDate(t.saida.addDays(20)), money(kit), money(vendido))
+                        .arg(sqlDate(t.saida), sqlDate(t.saida.addDays(20)), money(kit), money(kit))
                         .arg(c.codcli)
                         .arg(codfunc)
                         .arg(t.chefe)
@@ -124,40 +115,71 @@ bool fillFinance(QSqlDatabase& db, int scale, QString* error)
             }
         }
     }
-    if (!pads.flush(error))
+    return pads.flush(error);
+}
+
+}  // namespace
+
+// What the finance screens read, on top of the settled pads: the pads of the trips that came back
+// (made here only when none was settled), their routes and dates, the receivables of each settled
+// pad (the part paid at settlement, settled on the return day, and the remainder due a month
+// later: those due more than twenty days ago mostly paid since, the others overdue or not yet
+// due) and the customers' kits of all but the last trip of each route (the last one's cards come
+// from fillTripCards). Pads that already have receivables or kits are left alone, so nothing is
+// doubled when the settlement's own demo makes them.
+bool fillFinance(QSqlDatabase& db, int scale, QString* error)
+{
+    Q_UNUSED(scale);
+    int linked = 0;
+    if (!scalarInt(db, "select count(*) from cadbloco where codcli > 0", &linked, error))
+        return false;
+    if (linked == 0 && !makePads(db, error))
         return false;
 
-    // At settlement: the paid part, settled on the return day, and the remainder due a month later.
-    // Remainders due more than twenty days ago were mostly paid since; the others are still open.
-    const QString common = " p.codcli, c.codintcli, p.codfunc, p.codfunc, p.codfuncchefe, p.codlote, p.codbloco, p.numficha,"
-                           " p.dtvolta, p.dtvolta, 1, 'ADMIN', 'S', 1";
-    const QString head = "insert into contasreceber (codcli, codintcli, codfunc, codvendedor, codchefe, CodLote, codbloco,"
-                         " numficha, dtlancamento, dtfaturamento, codusur, Usuario, ativo, CodFilial, vlliq, vltotal,"
-                         " dtvencimento, dtquitacao, codusurbaixa, moeda, historico) ";
-    const QString from = " from cadbloco p join cadcliente c on c.codcli = p.codcli where p.codcli > 0 and p.vlrecebido > 0";
-    if (!run(db, head + "select" + common + ", p.vlrecebido, p.vlrecebido, p.dtvolta, p.dtvolta, 1, 1,"
-                        " 'PAGAMENTO NA PRESTACAO DE CONTAS'" + from, error))
-        return false;
-    if (!run(db, head + "select" + common + ", p.vlrepasse, p.vlrepasse, date_add(p.dtvolta, interval 1 month),"
-                        " case when date_add(p.dtvolta, interval 1 month) < " + sqlDate(today.addDays(-20))
-                     + " and p.codbloco % 5 <> 0 then date_add(date_add(p.dtvolta, interval 1 month), interval p.codbloco % 9 day) end,"
-                       " case when date_add(p.dtvolta, interval 1 month) < " + sqlDate(today.addDays(-20))
-                     + " and p.codbloco % 5 <> 0 then 1 end, 1, 'SALDO DO BLOCO'" + from + " and p.vlrepasse > 0",
+    // A settled pad carries its trip's route and dates.
+    if (!run(db, "update cadbloco b join cadlote l on l.codlote = b.codlote set b.codrota = ifnull(b.codrota, l.codrota),"
+                 " b.dtsaida = ifnull(b.dtsaida, l.dtsaida), b.dtvolta = ifnull(b.dtvolta, l.dtchegada)"
+                 " where b.codcli > 0 and (b.codrota is null or b.dtsaida is null or b.dtvolta is null)",
             error))
         return false;
 
+    const QDate today = QDate::currentDate();
+    const QString pago = "ifnull(p.vlrecebido, ifnull(p.vlvendido, 0) - ifnull(p.vlrepasse, 0))";
+    const QString vencimento = "date_add(p.dtvolta, interval 1 month)";
+    const QString quitado = vencimento + " < " + sqlDate(today.addDays(-20)) + " and p.codbloco % 5 <> 0";
+    // Both parts of every pad in one statement, so the check for receivables already there sees the
+    // pads as they were before it.
+    if (!run(db,
+            "insert into contasreceber (codcli, codintcli, codfunc, codvendedor, codchefe, CodLote, codbloco, numficha,"
+            " dtlancamento, dtfaturamento, codusur, Usuario, ativo, CodFilial, moeda, vlliq, vltotal, dtvencimento,"
+            " dtquitacao, codusurbaixa, historico)"
+            " select p.codcli, c.codintcli, p.codfunc, p.codfunc, p.codfuncchefe, p.codlote, p.codbloco, p.numficha,"
+            " p.dtvolta, p.dtvolta, 1, 'ADMIN', 'S', 1, 1,"
+            " if(k.parte = 1, " + pago + ", p.vlrepasse), if(k.parte = 1, " + pago + ", p.vlrepasse),"
+            " if(k.parte = 1, p.dtvolta, " + vencimento + "),"
+            " if(k.parte = 1, p.dtvolta, if(" + quitado + ", date_add(" + vencimento + ", interval p.codbloco % 9 day), null)),"
+            " if(k.parte = 1 or " + quitado + ", 1, null),"
+            " if(k.parte = 1, 'PAGAMENTO NA PRESTACAO DE CONTAS', 'SALDO DO BLOCO')"
+            " from cadbloco p join cadcliente c on c.codcli = p.codcli"
+            " join (select 1 parte union all select 2) k"
+            " where p.codcli > 0 and p.dtvolta < current_date"
+            " and not exists (select 1 from contasreceber r where r.codbloco = p.codbloco)"
+            " and ((k.parte = 1 and " + pago + " > 0) or (k.parte = 2 and p.vlrepasse > 0))",
+            error))
+        return false;
     // The customers' kits of every trip but the last of each route, with what each kit came to.
     return run(db,
         "insert into clientekit (codbloco, codcli, codintcli, codlote, codrepresentante, CodRotaVenda, numficha, DtAberto,"
         " dtclientekit, emCobranca, status, qtpecas, vlkit, vlkitms, vlvendido, vlrepasse, codusur, usuario, vlfalta,"
         " qtpecastroca, qtdevolvido)"
         " select p.codbloco, p.codcli, c.codintcli, p.codlote, p.codfunc, p.codrota, p.numficha, p.dtvolta, p.dtvolta,"
-        " 'N', 'F', p.qtvendida + p.qtdevolvida, p.totalkit, p.vlkits, p.vlvendido,"
+        " 'N', 'F', p.qtvendida + p.qtdevolvida, ifnull(p.totalkit, p.vltotal), p.vlkits, p.vlvendido,"
         " ifnull((select sum(r.vlliq) from contasreceber r where r.codbloco = p.codbloco and r.dtquitacao is null), 0),"
         " 1, 'ADMIN', p.vlpecasdefeitos, p.qtpecastrocadas, p.qtdevolvida"
         " from cadbloco p join cadcliente c on c.codcli = p.codcli"
-        " where p.codcli > 0 and p.codlote not in (select max(codlote) from cadlote where dtchegada < current_date"
-        " group by codrota)",
+        " where p.codcli > 0 and not exists (select 1 from clientekit k where k.codbloco = p.codbloco)"
+        " and p.codlote in (select codlote from cadlote where dtchegada < current_date)"
+        " and p.codlote not in (select max(codlote) from cadlote where dtchegada < current_date group by codrota)",
         error);
 }
 
