@@ -37,8 +37,23 @@ TEST(DemoFinance, ReceivablesAndKitsOfTheReturnedTripsAreLinkedAndNotDoubled)
     EXPECT_EQ(db.scalar("select count(*) from clientekit").toInt(), db.scalar("select count(*) from cadbloco where codcli > 0").toInt());
     EXPECT_EQ(db.scalar("select count(*) from (select codbloco from clientekit group by codbloco having count(*) > 1) d").toInt(), 0);
 
-    // Run again over what exists: nothing is doubled.
+    // Run again over what exists: nothing is doubled. A pad settled elsewhere (no amount received
+    // recorded, no route nor dates of its own) gets its trip's route and dates, what was paid and what
+    // remains as receivables.
     const int receivables = db.scalar("select count(*) from contasreceber").toInt();
+    const int viagem = db.scalar("select max(codlote) from cadlote where dtchegada < current_date").toInt();
+    db.exec(QString("insert into cadbloco (codlote, codviagem, numficha, codcli, codfunc, codfuncchefe, vltotal, vlvendido,"
+                    " vldevolucao, vlrepasse) select codlote, codlote, 99, (select min(codcli) from cadcliente),"
+                    " (select min(codfunc) from cadlotevendedor where codlote = %1), CodFunc, 100, 60, 40, 20"
+                    " from cadlote where codlote = %1").arg(viagem));
+    const int pad = db.scalar("select max(codbloco) from cadbloco").toInt();
     ASSERT_TRUE(DemoData::fillFinance(conn, 1, &error)) << qPrintable(error);
-    EXPECT_EQ(db.scalar("select count(*) from contasreceber").toInt(), receivables);
+    EXPECT_EQ(db.scalar("select count(*) from contasreceber").toInt(), receivables + 2);
+    EXPECT_EQ(db.scalar(QString("select group_concat(concat(round(vlliq), if(dtquitacao is null, ' open', ' paid'))"
+                                " order by dtvencimento) from contasreceber where codbloco = %1").arg(pad)).toString().toStdString(),
+              "40 paid,20 open");
+    EXPECT_EQ(db.scalar(QString("select count(*) from cadbloco b join cadlote l on l.codlote = b.codlote where b.codbloco = %1"
+                                " and b.codrota = l.codrota and b.dtsaida = l.dtsaida and b.dtvolta = l.dtchegada").arg(pad)).toInt(), 1);
+    // The last trip of a route gets its collection cards from the trips' demo, not a closed kit here.
+    EXPECT_EQ(db.scalar(QString("select count(*) from clientekit where codbloco = %1").arg(pad)).toInt(), 0);
 }
