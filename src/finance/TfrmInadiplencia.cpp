@@ -14,8 +14,8 @@
 namespace {
 
 const QList<GridColumn> kColumns = {
-    {"LANÇAMENTO", "codrec", {}, 80},         {"CÓD.CLIENTE", "codcli", {}, 80}, {"CLIENTE", "cliente", {}, 260},
-    {"FATURAMENTO", "dtfaturamento", {}, 90}, {"VENCIMENTO", "dtvencimento", {}, 90}, {"VALOR", "vlliq", {}, 100},
+    {"LANÇAMENTO", "codrec", {}, 90},         {"CÓD.CLIENTE", "codcli", {}, 90}, {"CLIENTE", "cliente", {}, 250},
+    {"FATURAMENTO", "dtfaturamento", {}, 95}, {"VENCIMENTO", "dtvencimento", {}, 90}, {"VALOR", "vlliq", {}, 100},
 };
 
 const QList<PrintColumn> kPrint = {
