@@ -10,7 +10,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$VENTORA_ROOT} CCACHE_NOHASHDIR=1
 die() { echo "ventora: $*" >&2; exit 1; }
 
 # Debian packages the build, the program and the tests use.
-DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-mysql libmariadb-dev mariadb-server-core mariadb-client libgtest-dev googletest
   cups-client poppler-utils qt6-translations-l10n adwaita-icon-theme openssl zstd)
 

@@ -18,6 +18,7 @@
 #include "db/Session.h"
 #include "db/StartupConnection.h"
 #include "registry/TfmrPesquisaRota.h"
+#include "finance/TfrmInadiplencia.h"
 #include "registry/TfrmBuscaFornecedor.h"
 #include "registry/TfrmBuscaProduto.h"
 #include "registry/TfrmProcMunicipios.h"
@@ -142,6 +143,14 @@ const ExtraShot kExtraShots[] = {
     {"profiles and rights", [](QWidget* owner) -> QWidget* { return new TfrmPerfis(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
     {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},
+    {"defaulter's receivables", [](QWidget* owner) -> QWidget* {
+         QSqlQuery q(Db::connection());
+         if (!q.exec("select r.codcli from contasreceber r join cadcliente c on c.codcli = r.codcli"
+                     " where r.dtquitacao is null group by r.codcli order by count(*) desc, r.codcli limit 1")
+             || !q.next())
+             return nullptr;
+         return new TfrmInadiplencia(q.value(0), owner);
+     }},
     {"payment receipt", [](QWidget* owner) -> QWidget* {
          TfrmkitCliente* kits = firstCustomerKits(owner);  // freed with the main window
          return kits && !kits->kits()->isEmpty() ? new TfrmRecebeValor(kits->kits(), kits) : nullptr;

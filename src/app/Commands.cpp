@@ -1,6 +1,11 @@
 #include "app/Commands.h"
 
 #include "db/Rights.h"
+#include "finance/TfrmBaixaContasReceber.h"
+#include "finance/TfrmClientesInadiplentes.h"
+#include "finance/TfrmRelClientes.h"
+#include "finance/TfrmRelRotas.h"
+#include "finance/TfrmVendaRepresentante.h"
 #include "registry/TfrmCadBancos.h"
 #include "registry/TfrmCadClientes.h"
 #include "registry/TfrmCadFornecedor.h"
@@ -48,15 +53,15 @@ const QList<Command>& all()
         {"OpBancos", "BANCOS", "CADASTROS", makeScreen<TfrmCadBancos>},                         // TfrmCadBancos
         {"OpViagem", "VIAGEM", "OPERACOES", makeScreen<TfrmCadLote>},            // TfrmCadLote
         {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", makeScreen<TfrmLancarAvaria>},  // TfrmLancarAvaria
-        {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", nullptr},  // TfrmBaixaContasReceber
+        {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", makeScreen<TfrmBaixaContasReceber>},  // TfrmBaixaContasReceber
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
         {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", makeScreen<TfrmPrestaContaBloco>},  // TfrmPrestaContaBloco
         {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", makeScreen<TfrmMontaKit>},  // TfrmMontaKit
-        {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", nullptr},              // TfrmRelRotas
-        {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", nullptr},  // TfrmVendaRepresentante
-        {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", nullptr},          // TfrmRelClientes
-        {"OpCliInadiplentes", "CLIENTES INADIPLENTES", "RELATORIOS", nullptr},  // TfrmClientesInadiplentes
+        {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", makeScreen<TfrmRelRotas>},  // TfrmRelRotas
+        {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", makeScreen<TfrmVendaRepresentante>},  // TfrmVendaRepresentante
+        {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", makeScreen<TfrmRelClientes>},  // TfrmRelClientes
+        {"OpCliInadiplentes", "CLIENTES INADIPLENTES", "RELATORIOS", makeScreen<TfrmClientesInadiplentes>},  // TfrmClientesInadiplentes
         {"OpAtualizar", "ATUALIZAR SISTEMA", "UTILITARIOS", nullptr},         // no action
     };
     return list;

@@ -208,6 +208,8 @@ CREATE TABLE IF NOT EXISTS contasreceber (
   KEY idx_contasreceber_cli_quitacao (codcli, dtquitacao),
   -- open receivables due in a period
   KEY idx_contasreceber_quitacao_venc (dtquitacao, dtvencimento),
+  -- defaulting customers: the open receivables of each customer, due date and value in the index
+  KEY idx_contasreceber_abertos_cli (dtquitacao, codcli, dtvencimento, vlliq),
   KEY idx_contasreceber_dtvencimento (dtvencimento)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 

@@ -1,0 +1,186 @@
+// The receivables, defaulters and sales screens on 1,000,000 receivables (about one in ten
+// open) of 100,000 customers and 500,000 sales pads over three years: how long each screen takes
+// to open and show its list, beside `mariadb --quick` running the same statement. Reads the
+// server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own database and drops it (with
+// --keep it keeps it, and a later run with --keep reuses it).
+#include "BenchSupport.h"
+#include "db/Database.h"
+#include "db/Dataset.h"
+#include "db/Schema.h"
+#include "db/Session.h"
+#include "finance/TfrmBaixaContasReceber.h"
+#include "finance/TfrmClientesInadiplentes.h"
+#include "finance/TfrmRelRotas.h"
+#include "finance/TfrmVendaRepresentante.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kDb = "ventora_bench_finance";
+const int kCustomers = 100000;
+const int kReceivables = 1000000;
+const int kPads = 500000;
+
+bool exec(QSqlQuery& q, const QString& sql)
+{
+    if (q.exec(sql))
+        return true;
+    std::fprintf(stderr, "bench: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
+    return false;
+}
+
+bool makeData(bool reuse)
+{
+    QString error;
+    if (reuse) {
+        Db::configure(bench::server(kDb));
+        if (Db::open(&error)) {
+            QSqlQuery q(Db::connection());
+            if (q.exec("select count(*) from contasreceber") && q.next() && q.value(0).toInt() == kReceivables)
+                return true;
+        }
+    }
+    if (!bench::recreateDatabase(kDb))
+        return false;
+    QSqlDatabase db = Db::connection();
+    Schema::SeedOptions seed;
+    seed.adminPassword = "bench";
+    seed.picturesFolder = "/tmp/";
+    if (!Schema::apply(db, &error) || !Schema::seed(db, seed, &error)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return false;
+    }
+    QSqlQuery q(db);
+    // Rows come from the server's sequence tables: a million rows in one statement each.
+    const QString cidades = "elt(1 + seq % 7, 'FORTALEZA', 'JUAZEIRO DO NORTE', 'CAUCAIA', 'NATAL', 'JOAO PESSOA',"
+                            " 'RECIFE', 'TERESINA')";
+    return exec(q, "insert into cadfunc (nome, Apelido, codfilial) select concat('VENDEDOR ', seq),"
+                   " if(seq % 4 = 0, '', concat('APELIDO ', seq)), 1 from seq_1_to_300")
+        && exec(q, "insert into cadrotavenda (Descricao, CodVendedor, Ativo, codfilial) select concat('ROTA ', seq),"
+                   " 1 + seq % 30, 'S', 1 from seq_1_to_100")
+        && exec(q, QString("insert into cadcliente (cliente, cpf, rg, cidade, codmunicipio, codfilial) select"
+                           " concat(elt(1 + seq % 6, 'MARIA ', 'JOSE ', 'ANA ', 'JOAO ', 'FRANCISCA ', 'PAULO '), seq),"
+                           " lpad(seq, 11, '0'), seq * 7, %1, 2300000 + seq % 7, 1 from seq_1_to_%2")
+                       .arg(cidades)
+                       .arg(kCustomers))
+        && exec(q, QString("insert into cadbloco (codlote, codviagem, numficha, codrota, codfunc, codfuncchefe, codcli,"
+                           " dtsaida, dtvolta, vltotal, vlvendido, vlrecebido, totalkit) select 1 + seq div 400,"
+                           " 1 + seq div 400, 1 + seq % 400, 1 + seq % 100, 1 + seq % 300, 1 + seq % 30, 1 + seq % %1,"
+                           " current_date - interval (seq % 1095) day, current_date - interval (seq % 1095) day + interval 20 day,"
+                           " 100 + seq % 500, 100 + seq % 500, 50 + seq % 200, 600 from seq_1_to_%2")
+                       .arg(kCustomers)
+                       .arg(kPads))
+        // About one receivable in ten still open, due over three years around today.
+        && exec(q, QString("insert into contasreceber (codcli, codfunc, codchefe, CodLote, codbloco, vlliq, vltotal,"
+                           " dtfaturamento, dtvencimento, dtquitacao, CodFilial) select 1 + seq % %1, 1 + seq % 300,"
+                           " 1 + seq % 30, 1 + seq div 800, 1 + seq div 2, 10 + seq % 400 + 0.25, 10 + seq % 400,"
+                           " current_date - interval (seq % 900) day, current_date - interval (seq % 900) day + interval 30 day,"
+                           " if(seq % 10 = 0, null, current_date - interval (seq % 900) day + interval 35 day), 1"
+                           " from seq_1_to_%2")
+                       .arg(kCustomers)
+                       .arg(kReceivables))
+        && exec(q, "analyze table cadcliente, cadbloco, contasreceber, cadfunc, cadrotavenda");
+}
+
+double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double bestOf(int n, const std::function<double()>& run)
+{
+    double best = 1e18;
+    for (int i = 0; i < n; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+double cliQuick(const QString& sql)
+{
+    const ConnectionParams p = bench::server(kDb);
+    return bestOf(3, [&] {
+        QProcess pr;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MYSQL_PWD", p.password);
+        pr.setProcessEnvironment(env);
+        pr.setStandardOutputFile("/dev/null");
+        QElapsedTimer t;
+        t.start();
+        pr.start("mariadb", {"--quick", "-h", p.host, "-P", QString::number(p.port), "-u", p.user, kDb, "-e", sql});
+        pr.waitForFinished(-1);
+        return msSince(t);
+    });
+}
+
+void shown()
+{
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Opens the screen, shows it and lets it paint; the figure is the best of three. The reference
+// runs every statement the screen opened (the defaulters' city list too) one after the other.
+void measure(const char* name, const std::function<QWidget*()>& make)
+{
+    QStringList statements;
+    int rows = 0;
+    const double open = bestOf(3, [&] {
+        QElapsedTimer t;
+        t.start();
+        QWidget* screen = make();
+        screen->show();
+        shown();
+        const double ms = msSince(t);
+        statements.clear();
+        for (Dataset* ds : screen->findChildren<Dataset*>())
+            if (ds->isActive())
+                statements << ds->sqlText();
+        rows = screen->findChild<Dataset*>("qryLista")->recordCount();
+        delete screen;
+        shown();
+        return ms;
+    });
+    double cli = 0;
+    for (const QString& sql : statements)
+        cli += cliQuick(sql);
+    std::printf("%s_rows: %d\n", name, rows);
+    bench::figure(QString("open_%1").arg(name), open, "ms", "< 1000 ms");
+    bench::figure(QString("open_%1_mariadb_quick").arg(name), cli, "ms", "reference");
+    bench::ratio(QString("open_%1_vs_mariadb_quick").arg(name), open / cli, "reference");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::install(std::make_unique<bench::PrintedMessages>());
+    Messages::installDatabaseErrorBox();
+
+    QElapsedTimer fill;
+    fill.start();
+    const bool keep = app.arguments().contains("--keep");
+    if (!makeData(keep))
+        return 1;
+    Session::CodFilialAtual = "1";
+    Session::CodUsuarioLogado = "1";
+    Session::LoginUsuarioLogado = "ADMIN";
+    std::printf("receivables: %d, pads: %d (data made in %.1f s)\n", kReceivables, kPads, fill.nsecsElapsed() / 1e9);
+
+    measure("receivables", [] { return new TfrmBaixaContasReceber; });
+    measure("defaulters", [] { return new TfrmClientesInadiplentes; });
+    measure("sales_by_route", [] { return new TfrmRelRotas; });
+    measure("sales_by_seller", [] { return new TfrmVendaRepresentante; });
+
+    if (!keep)
+        QSqlQuery(Db::connection()).exec("drop database " + kDb);
+    return 0;
+}

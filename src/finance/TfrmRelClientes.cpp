@@ -1,0 +1,175 @@
+#include "finance/TfrmRelClientes.h"
+
+#include "db/Dataset.h"
+#include "db/Format.h"
+#include "db/Session.h"
+#include "db/SqlHelpers.h"
+#include "report/BodyLines.h"
+#include "report/Preview.h"
+#include "report/PrintValues.h"
+#include "ui/DataGrid.h"
+#include "ui/DbWidgets.h"
+#include "ui/FormUtils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<GridColumn> kColumns = {
+    {"Cód. Cliente", "codcli", {}, 80}, {"Cliente", "cliente", {}, 260},    {"CPF", "cpf", {}, 110},
+    {"RG", "rg", {}, 100},              {"VL.KIT", "vlkit", {}, 90},         {"VL.REPASSE", "vlrepasse", {}, 90},
+    {"VL.VENDIDO", "vlvendido", {}, 90}, {"VL.FALTA", "vlfalta", {}, 90},
+};
+
+// The column each "Filtrar por:" choice searches.
+const char* kColunaFiltro[] = {" cadcliente.cliente ", " cadcliente.cpf ", " cadcliente.rg "};
+
+QString valor(const Dataset& rows, int row, const char* field)
+{
+    return padLeft(formatFloat(QStringLiteral("##,##0.00"), rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))).toDouble()), 10);
+}
+
+}  // namespace
+
+TextDocument relacaoClientes(const Dataset& rows, const QString& login, const QDateTime& impressoEm)
+{
+    TextPageSetup setup;
+    setup.title = QStringLiteral("Relação de Clientes");
+    setup.lines = 89;
+    setup.columns = 96;
+    setup.cpi = 17;
+    setup.removeAccents = true;
+    TextDocument doc(setup);
+    const QString quando = formatDate(impressoEm.date()) + " " + impressoEm.time().toString(QStringLiteral("hh:mm:ss"));
+    doc.setPageHeading([quando, login](TextDocument& d, int page) {
+        const TextStyle pequeno{20, false};
+        d.printCentred(1, 48, QStringLiteral("Relação de Clientes"), TextStyle{12, true});
+        d.printRight(1, 96, "PÁGINA: " + QString::number(page) + " de &page&", pequeno);
+        d.printRight(2, 96, "IMPRESSO EM: " + quando, pequeno);
+        d.printRight(3, 96, "IMPRESSO POR: " + login, pequeno);
+        const TextStyle negrito{17, true};
+        d.print(4, 1, QStringLiteral("CÓDIGO"), negrito);
+        d.print(4, 10, QStringLiteral("CLIENTE"), negrito);
+        d.print(4, 70, QStringLiteral("CPF"), negrito);
+        d.print(5, 1, SeparadorTraco96);
+    });
+
+    // A new page when the line reaches 90: the body's last line is 89.
+    BodyLines body(doc, 6, 89);
+    const int codcli = rows.fieldIndex(QStringLiteral("codcli"));
+    const int cliente = rows.fieldIndex(QStringLiteral("cliente"));
+    const int cpf = rows.fieldIndex(QStringLiteral("cpf"));
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        body.print(1, rows.valueAt(row, codcli).toString());
+        body.print(10, rows.valueAt(row, cliente).toString());
+        body.print(70, rows.valueAt(row, cpf).toString());
+        body.advance();
+        body.print(1, QStringLiteral("VL.KIT....:"));
+        body.printRight(25, valor(rows, row, "vlkit"));
+        body.print(60, QStringLiteral("VL.VENDIDO:"));
+        body.printRight(85, valor(rows, row, "vlvendido"));
+        body.advance();
+        body.print(1, QStringLiteral("VL.REPASSE:"));
+        body.printRight(25, valor(rows, row, "vlrepasse"));
+        body.print(60, QStringLiteral("VL.FALTA..:"));
+        body.printRight(85, valor(rows, row, "vlfalta"));
+        body.advance();
+        if (body.line() < 87 || body.line() == 89)
+            body.print(1, SeparadorTraco96);
+        body.advance();
+    }
+    doc.finish();
+    return doc;
+}
+
+TfrmRelClientes::TfrmRelClientes(QWidget* parent)
+    : TfrmModelo(parent)
+{
+    setObjectName(QStringLiteral("frmRelClientes"));
+    setWindowTitle(QStringLiteral("Relação de Clientes"));
+    Panel1->setFixedHeight(64);
+
+    btnImprimir = new QPushButton(QStringLiteral("Imprimir [F1]"), Panel1);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->setAutoDefault(false);
+    barLayout()->addWidget(btnImprimir);
+
+    auto* pesquisa = new QVBoxLayout;
+    auto* lblPesquisa = new QLabel(QStringLiteral("Pesquisa:"), Panel1);
+    edtPesquisa = new QLineEdit(Panel1);
+    edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
+    edtPesquisa->setMinimumWidth(260);
+    setUpperCase(edtPesquisa);
+    lblPesquisa->setBuddy(edtPesquisa);
+    pesquisa->addWidget(lblPesquisa);
+    pesquisa->addWidget(edtPesquisa);
+    barLayout()->addLayout(pesquisa);
+
+    rgFiltro = new DbRadioGroup(QStringLiteral("Filtrar por:"),
+                                {{QStringLiteral("Nome"), 0}, {QStringLiteral("CPF"), 1}, {QStringLiteral("RG"), 2}}, 3,
+                                Panel1);
+    rgFiltro->setObjectName(QStringLiteral("rgFiltro"));
+    rgFiltro->setItemIndex(0);
+    barLayout()->addWidget(rgFiltro);
+    barLayout()->addStretch(1);
+
+    btnFechar = new QPushButton(QStringLiteral("Fecha&r [ESC]"), Panel1);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setAutoDefault(false);
+    barLayout()->addWidget(btnFechar);
+    connect(btnImprimir, &QPushButton::clicked, this, &TfrmRelClientes::btnImprimirClick);
+    connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
+    functionKeys().map(Qt::Key_F1, btnImprimir);
+    functionKeys().map(Qt::Key_Escape, btnFechar);
+
+    qryLista = new Dataset(this);
+    qryLista->setObjectName(QStringLiteral("qryLista"));
+    grdLista = new DataGrid(Panel2);
+    grdLista->setObjectName(QStringLiteral("grdLista"));
+    grdLista->setAccessibleName(QStringLiteral("Clientes"));
+    grdLista->setDataset(qryLista);
+    grdLista->setColumns(kColumns);
+    auto* layout = new QVBoxLayout(Panel2);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(grdLista);
+
+    // Only a change of the text reloads; the filter choice waits for it.
+    connect(edtPesquisa, &QLineEdit::textChanged, this, &TfrmRelClientes::carregaLista);
+    carregaLista();
+    resize(1000, 520);
+}
+
+void TfrmRelClientes::carregaLista()
+{
+    const int filtro = qBound(0, rgFiltro->itemIndex(), 2);
+    qryLista->setSql(QStringList{
+        "select cadcliente.codcli, cadcliente.cliente,",
+        " cadcliente.cpf, cadcliente.rg,",
+        " sum(clientekit.vlkit) as vlkit,",
+        " sum(clientekit.vlrepasse) as vlrepasse,",
+        " sum(clientekit.vlvendido) as vlvendido,",
+        " sum(clientekit.vlfalta) as vlfalta,",
+        " sum(clientekit.vlkit) as vlkit",
+        " from cadcliente,clientekit",
+        " where clientekit.codcli=cadcliente.codcli",
+        " and " + QString::fromLatin1(kColunaFiltro[filtro]) + " like " + sqlText("%" + edtPesquisa->text() + "%"),
+        " group by clientekit.codcli",
+        " order by cadcliente.cliente",
+    });
+    if (qryLista->open())
+        FormataCamposValor(this);
+}
+
+void TfrmRelClientes::btnImprimirClick()
+{
+    if (!qryLista->isActive())
+        return;
+    grdLista->setUpdatesEnabled(false);
+    const TextDocument doc = relacaoClientes(*qryLista, Session::LoginUsuarioLogado, QDateTime::currentDateTime());
+    Preview::show(doc);
+    grdLista->setUpdatesEnabled(true);
+    qryLista->first();
+}
