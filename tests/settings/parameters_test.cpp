@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "registry/TfrmCadastroContaGerencial.h"
 #include "support/TempConfig.h"
 #include "ui/DbWidgets.h"
 
@@ -240,7 +241,10 @@ TEST_F(Parametros, CommissionBandsAndAccountsOpenOverTheScreen)
     driveModal([&] { driver->click("btnComissao"); },
                [](ScreenDriver& bands) { EXPECT_EQ(bands.screen()->windowTitle(), "Comissão Parâmetrizado"); });
     driveModal([&] { driver->find<QAction>("actCadastrarConta")->trigger(); },
-               [](ScreenDriver& accounts) { EXPECT_TRUE(accounts.find<QWidget>("DBGrid1")); });
+               [](ScreenDriver& accounts) {
+                   EXPECT_TRUE(qobject_cast<TfrmCadastroContaGerencial*>(accounts.screen()));
+                   EXPECT_EQ(accounts.screen()->windowTitle(), "Cadastro de Contas Gerenciais");
+               });
     EXPECT_TRUE(driver->isOpen());
     EXPECT_TRUE(editing());
 }
