@@ -141,6 +141,8 @@ TEST_F(RecebeValor, AmountsThatCannotBePaidWriteNothing)
     receipt([&](ScreenDriver& r) {
         for (const Case& c : cases) {
             messages->clear();
+            if (c.message.contains("não é um valor"))
+                messages->expectErrors();  // the run-time's conversion box
             pay(r, c.typed);
             EXPECT_EQ(messages->texts(), QStringList{c.message}) << qPrintable(c.typed);
             EXPECT_EQ(receivables(), 0) << qPrintable(c.typed);
@@ -265,7 +267,8 @@ TEST_F(RecebeValor, TheBalanceCheckWaitsForAnotherWorkstationsPayment)
                 holding = true;
                 QDeadlineTimer deadline(20000);
                 while (!oursWaited && !deadline.hasExpired()) {
-                    oursWaited = q.exec("select count(*) from information_schema.innodb_trx where trx_state = 'LOCK WAIT'")
+                    oursWaited = q.exec("select count(*) from information_schema.processlist where id <> connection_id()"
+                                        " and (info like 'select ifnull(vlrepasse%' or info like 'update clientekit%')")
                                  && q.next() && q.value(0).toInt() > 0;
                     QThread::msleep(5);
                 }

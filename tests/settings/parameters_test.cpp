@@ -147,6 +147,7 @@ TEST_F(Parametros, CodeFieldsRefuseCodesNotRegistered)
         SCOPED_TRACE(c.field);
         const QString label = QString(c.field).replace("edt", "lbl");
         messages->clear();
+        messages->expectErrors();
         retype(c.field, c.unknown);
         leaveTo("edtqtdiasatraso");
         ASSERT_EQ(messages->shown().size(), 1);
@@ -204,9 +205,9 @@ TEST_F(Parametros, ARefusedRowWritesNoneAndKeepsTheEdits)
     open();
     driver->type("edtqtdiasatraso", "7");
     driver->type("edtPercVendaCli", "99999999");  // beyond the column's precision
+    messages->expectErrors();
     driver->click("btnSalvar");
-    ASSERT_FALSE(messages->shown().isEmpty());
-    EXPECT_NE(messages->lastText(), kSalvo);
+    EXPECT_EQ(messages->errorCount(), 1) << "the server's refusal";
     EXPECT_TRUE(messages->texts().filter(kSalvo).isEmpty());
     EXPECT_TRUE(editing());
     EXPECT_TRUE(database().scalar("select qtdiasatraso from cadparametos").isNull());

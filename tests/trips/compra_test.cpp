@@ -257,6 +257,7 @@ TEST_F(Compra, FailedStockUpdateLeavesTheOrderUnsavedToSaveAgain)
                                    " 'estoque recusado'; end if; end").arg(tapete));
     messages->clear();
     messages->answer(Messages::Button::No);  // leaving the emptied product box for the button asks
+    messages->expectErrors();
     d.click("btnSalvar");
     settle();
     database().exec("drop trigger falha_estoque");
