@@ -376,6 +376,7 @@ TEST_F(Branch, WithoutACompanyOnlyTheCompanyRegistryIsOpen)
     w.show();
     EXPECT_EQ(Session::CodFilialAtual, "");
     ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->lastText(), "Nenhuma empresa cadastrada. Cadastre a empresa em EMPRESA para liberar as demais telas.");
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Warning);
     EXPECT_TRUE(button(w, "OpEmpresa")->isEnabled());
     EXPECT_FALSE(button(w, "OpClientes")->isEnabled());

@@ -170,6 +170,7 @@ TEST_F(Parametros, CodeFieldsRefuseCodesNotRegistered)
 
     // A code still in its field when "Salvar" is pressed is looked up too.
     retype("edtcontacredito", "99");
+    messages->expectErrors();
     driver->find<QAbstractButton>("btnSalvar")->click();
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_EQ(messages->lastText(), kConta);
