@@ -5,7 +5,6 @@
 // test, and the screen opened through the command list.
 
 #include "app/Commands.h"
-#include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
