@@ -12,7 +12,7 @@ die() { echo "ventora: $*" >&2; exit 1; }
 # Debian packages the build, the program and the tests use.
 DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6sql6-mysql libmariadb-dev mariadb-server-core mariadb-client libgtest-dev googletest
-  cups-client poppler-utils qt6-translations-l10n adwaita-icon-theme openssl)
+  cups-client poppler-utils qt6-translations-l10n adwaita-icon-theme openssl zstd)
 
 install_missing() {
   local missing=() p

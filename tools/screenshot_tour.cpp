@@ -26,6 +26,10 @@
 #include "registry/TfrmpesquisaVeiculos.h"
 #include "registry/TfrmprocuraRepre.h"
 #include "settings/TfrmComissaoParam.h"
+#include "settlement/SettlementTrip.h"
+#include "settlement/TfrmCadastraCliente.h"
+#include "settlement/TfrmPrestaContasDireto.h"
+#include "settlement/TfrmProcuraCliente.h"
 #include "trips/TfrmVendedorViagem.h"
 #include "trips/TfrmfichasCobrar.h"
 #include "ui/Messages.h"
@@ -74,6 +78,31 @@ std::optional<std::array<int, 3>> tripOnTheRoad()
     return std::array<int, 3>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
 }
 
+// The trip that came back last, as the settlement selection lists it.
+std::optional<SettlementTrip> tripBack()
+{
+    QSqlQuery q(Db::connection());
+    if (!q.exec("select l.codlote, l.CodFunc, l.codrota, l.lote, r.Descricao, v.descricao, l.placa,"
+                " if(length(ifnull(f.apelido, 0)) = 1, f.nome, f.apelido), l.dtsaida, l.dtchegada"
+                " from cadlote l join cadrotavenda r on r.CodRotaVenda = l.codrota"
+                " join cadveiculo v on v.codveiculo = l.codveiculo join cadfunc f on f.codfunc = l.CodFunc"
+                " where l.dtchegada < current_date order by l.dtchegada desc, l.codlote desc limit 1")
+        || !q.next())
+        return std::nullopt;
+    SettlementTrip t;
+    t.codlote = q.value(0).toInt();
+    t.codfunc = q.value(1).toInt();
+    t.codrota = q.value(2).toInt();
+    t.lote = q.value(3).toString();
+    t.rota = q.value(4).toString();
+    t.veiculo = q.value(5).toString();
+    t.placa = q.value(6).toString();
+    t.funcionario = q.value(7).toString();
+    t.dtsaida = q.value(8).toDate();
+    t.dtchegada = q.value(9).toDate();
+    return t;
+}
+
 const ExtraShot kExtraShots[] = {
     {"branch list", [](QWidget* owner) -> QWidget* { return new TfrmFiliais(owner); }},
     {"product search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaProduto(owner); }},
@@ -93,6 +122,12 @@ const ExtraShot kExtraShots[] = {
          cards->pesquisar();
          return cards;
      }},
+    {"trip settlement", [](QWidget* owner) -> QWidget* {
+         const auto trip = tripBack();
+         return trip ? new TfrmPrestaContasDireto(*trip, owner) : nullptr;
+     }},
+    {"customer search", [](QWidget* owner) -> QWidget* { return new TfrmProcuraCliente({}, owner); }},
+    {"field registration", [](QWidget* owner) -> QWidget* { return new TfrmCadastraCliente(nullptr, owner); }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},
     {"municipality search", [](QWidget* owner) -> QWidget* { return new TfrmProcMunicipios(owner); }},
     {"customer kits", [](QWidget* owner) -> QWidget* { return firstCustomerKits(owner); }},

@@ -16,6 +16,7 @@
 #include "settings/TfrmParametros.h"
 #include "trips/TfrmCadLote.h"
 #include "trips/TfrmCompraMercadoria.h"
+#include "settlement/TfrmPrestaContaBloco.h"
 #include "trips/TfrmLancarAvaria.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ const QList<Command>& all()
         {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", nullptr},  // TfrmBaixaContasReceber
         {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
         {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
-        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", nullptr},       // TfrmPrestaContaBloco
+        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", makeScreen<TfrmPrestaContaBloco>},  // TfrmPrestaContaBloco
         {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", nullptr},              // TfrmMontaKit
         {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", nullptr},              // TfrmRelRotas
         {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", nullptr},  // TfrmVendaRepresentante

@@ -1,6 +1,8 @@
 // ventora-db: creates, upgrades, checks and fills a VENTORA database, and reads or writes the
-// program's settings file. The database password comes from VENTORA_DB_PASSWORD only.
+// program's settings file, and takes and restores backups. The database password comes from
+// VENTORA_DB_PASSWORD only.
 #include "db/AppConfig.h"
+#include "db/Backup.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "db/PasswordHash.h"
@@ -8,11 +10,17 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +31,75 @@ int fail(const QString& message)
 }
 
 void say(const QString& message) { std::printf("%s\n", qPrintable(message)); }
+
+QString megabytes(qint64 bytes) { return QLocale::c().toString(bytes / 1048576.0, 'f', 1) + " MB"; }
+
+// The progress of a backup or restore that lasts more than a few seconds, on the error channel:
+// one line rewritten in place on a terminal, a line every ten seconds elsewhere.
+struct ProgressLine {
+    explicit ProgressLine(const QString& w) : what(w) {}
+    QString what;
+    QElapsedTimer clock;
+    bool tty = isatty(fileno(stderr));
+    bool shown = false;
+    qint64 nextLine = 3000;
+
+    Backup::ProgressFn function()
+    {
+        clock.start();
+        return [this](const Backup::Progress& p) {
+            if (clock.elapsed() < nextLine)
+                return;
+            nextLine = clock.elapsed() + (tty ? 0 : 10000);
+            QString text = "ventora-db: " + what;
+            if (p.total > 0)
+                text += QStringLiteral(" %1%").arg(qMin<qint64>(99, 100 * p.done / p.total));
+            text += ", " + megabytes(p.bytes);
+            if (!p.table.isEmpty())
+                text += ", table " + p.table;
+            text += QStringLiteral(", %1 s").arg(clock.elapsed() / 1000);
+            std::fprintf(stderr, tty ? "\r%s\033[K" : "%s\n", qPrintable(text));
+            std::fflush(stderr);
+            shown = true;
+        };
+    }
+    ~ProgressLine()
+    {
+        if (shown && tty)
+            std::fprintf(stderr, "\r\033[K");
+    }
+};
+
+// backup [--output FILE | --folder DIR [--daily]]
+int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, const QString& database)
+{
+    if (p.isSet("folder") && p.isSet("output"))
+        return fail("give --output or --folder, not both");
+    if (p.isSet("daily") && !p.isSet("folder"))
+        return fail("--daily goes with --folder");
+    const QDateTime now = QDateTime::currentDateTime();
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    Backup::FolderResult result;
+    {
+        ProgressLine line("backup");
+        bool ok;
+        if (p.isSet("folder")) {
+            ok = Backup::toFolder(server, database, p.value("folder"), p.isSet("daily"), now, line.function(), &result, &error);
+        } else {
+            result.file = p.isSet("output") ? p.value("output") : Backup::fileName(database, now);
+            ok = Backup::backup(server, database, result.file, line.function(), &result.size, &error);
+        }
+        if (!ok)
+            return fail("backup of " + database + " failed: " + error);
+    }
+    if (result.skipped)
+        return 0;
+    say(QStringLiteral("backup of %1 written: %2 (%3, %4 s)")
+            .arg(database, result.file, megabytes(result.size), QLocale::c().toString(clock.elapsed() / 1000.0, 'f', 1)));
+    return 0;
+}
 
 }  // namespace
 
@@ -37,10 +114,14 @@ int main(int argc, char** argv)
         "  check     list what the database lacks against the schema (exit 1 when anything)\n"
         "  demo      fill the database with a small believable data set (--scale N multiplies it)\n"
         "  config KEY [VALUE]   read or write a key of the settings file\n"
+        "  backup    write a compressed copy of the database (--output FILE, or --folder DIR: a dated\n"
+        "            file there and the older ones rotated; --daily: only when none was taken today)\n"
+        "  restore FILE   load a backup into a new or empty database (--database, default the one it\n"
+        "            was taken from; --replace replaces a database that holds data), then check it\n"
         "The password is read from the environment variable VENTORA_DB_PASSWORD.\n"
         "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.");
     p.addHelpOption();
-    p.addPositionalArgument("command", "init | upgrade | check | demo | config");
+    p.addPositionalArgument("command", "init | upgrade | check | demo | config | backup | restore");
     p.addOption({"host", "database server", "host", "127.0.0.1"});
     p.addOption({"port", "server port", "port", QString::number(AppConfig::dbPort())});
     p.addOption({"socket", "Unix socket of the server", "path"});
@@ -48,6 +129,10 @@ int main(int argc, char** argv)
     p.addOption({"database", "database name", "name", "dozodo"});
     p.addOption({"pictures-folder", "init: folder for product and logo pictures", "path"});
     p.addOption({"scale", "demo: multiply customers and products by N", "N", "1"});
+    p.addOption({"output", "backup: the file to write", "file"});
+    p.addOption({"folder", "backup: write a dated file in this folder and rotate the older ones", "path"});
+    p.addOption({"daily", "backup: only when the folder holds none of today"});
+    p.addOption({"replace", "restore: replace a database that holds data"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -83,6 +168,43 @@ int main(int argc, char** argv)
         return fail("cannot connect to " + params.host + ":" + QString::number(params.port) + ": " + error);
     QSqlDatabase db = QSqlDatabase::database("tool", false);
     QSqlQuery q(db);
+
+    if (command == "backup")
+        return backupCommand(p, params, dbName);
+    if (command == "restore") {
+        if (args.size() != 2)
+            return fail("usage: ventora-db restore FILE [--database NAME] [--replace]");
+        const QString file = args[1];
+        QString target = dbName;
+        if (!p.isSet("database")) {
+            target = Backup::sourceDatabase(file, &error);
+            if (target.isEmpty())
+                return fail(error);
+        }
+        if (target.contains('`'))
+            return fail("invalid database name");
+        Backup::RestoreResult result;
+        {
+            ProgressLine line{"restore"};
+            if (!Backup::restore(params, file, target, p.isSet("replace"), line.function(), &result, &error))
+                return fail("restore into " + target + " failed: " + error);
+        }
+        if (result.replaced)
+            say(QStringLiteral("replaced database %1 (%2 tables, %3 rows)")
+                    .arg(target).arg(result.replacedTables).arg(result.replacedRows));
+        say("restored " + file + " into database " + target);
+        if (!q.exec("use `" + target + "`"))
+            return fail("database " + target + ": " + q.lastError().databaseText());
+        QList<Schema::Difference> diffs;
+        if (!Schema::compare(db, &diffs, &error))
+            return fail("check: " + error);
+        for (const auto& d : diffs)
+            say(d.describe());
+        if (!diffs.isEmpty())
+            return fail("the restored database lacks what is listed above: run ventora-db upgrade --database " + target);
+        say("database " + target + " passes the schema check");
+        return 0;
+    }
 
     if (command == "init") {
         if (!q.exec("create database if not exists `" + dbName + "` character set utf8mb4 collate utf8mb4_unicode_ci"))

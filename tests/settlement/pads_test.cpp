@@ -1,0 +1,194 @@
+// "Listagem" of the trip settlement: the pads, linking each to its customer, unlinking, deleting.
+
+#include "settlement_fixture.h"
+
+#include <QLabel>
+
+using Messages::Button;
+
+TEST_F(Settlement, AllKitsListsEveryPadByKitAndSheetAndAKitNarrowsTheList)
+{
+    const int cliente = addCustomer("MARIA DAS DORES");
+    addPad(2, 1, "null", "KIT B");
+    addPad(1, 2, n(cliente), "KIT A");
+    addPad(1, 1, "null", "KIT A");
+    addPad(2, 3, "null", "KIT B");
+    ScreenDriver& s = open();
+    EXPECT_EQ(column("DBGrid1", 1), (QStringList {"1", "2", "1", "3"}));
+    EXPECT_EQ(column("DBGrid1", 2), (QStringList {"KIT A", "KIT A", "KIT B", "KIT B"}));
+    EXPECT_EQ(column("DBGrid1", 3), (QStringList {"", "MARIA DAS DORES", "", ""}));
+
+    auto* kits = s.find<DbLookupCombo>("DBLookupComboBox4");
+    ASSERT_EQ(kits->itemText(0), "<< TODOS >>");
+    kits->choose(2);  // KIT B
+    EXPECT_EQ(column("DBGrid1", 1), (QStringList {"1", "3"}));
+    kits->choose(0);
+    EXPECT_EQ(s.rowCount("DBGrid1"), 4);
+    EXPECT_EQ(s.label("lblTotalVendido"), "0,00");
+}
+
+TEST_F(Settlement, TheChiefIsOfferedAsSellerOnlyWhenTheTripHasPads)
+{
+    {
+        ScreenDriver& s = open();
+        auto* sellers = s.find<DbLookupCombo>("DBLookupComboBox3");
+        QStringList names;
+        for (int i = 0; i < sellers->count(); ++i)
+            names << sellers->itemText(i);
+        names.sort();
+        EXPECT_EQ(names, (QStringList {"BRUNO COSTA", "TONHO"}));
+        EXPECT_EQ(s.label("lblChefe"), "ZE");
+        screen->close();
+        settle();
+    }
+    addPad(1, 1);
+    ScreenDriver& s = open();
+    auto* sellers = s.find<DbLookupCombo>("DBLookupComboBox3");
+    QStringList names;
+    for (int i = 0; i < sellers->count(); ++i)
+        names << sellers->itemText(i);
+    names.sort();
+    EXPECT_EQ(names, (QStringList {"BRUNO COSTA", "TONHO", "ZE - CHEFE"}));
+}
+
+TEST_F(Settlement, LinkingByCodeSetsCustomerSellerAndChiefOnPadAndLines)
+{
+    const int cliente = addCustomer("MARIA DAS DORES", "PE7");
+    const int pad = addPad(1, 1);
+    addPad(1, 2);
+    ScreenDriver& s = open();
+    auto* sellers = s.find<DbLookupCombo>("DBLookupComboBox3");
+    for (int i = 0; i < sellers->count(); ++i)
+        if (sellers->itemText(i) == "BRUNO COSTA")
+            sellers->choose(i);
+
+    messages->answerInput(QString("PE7"));
+    messages->answer(Button::No);  // not on to the next pad
+    settlePad(0);
+    EXPECT_EQ(padField(pad, "codcli"), n(cliente));
+    EXPECT_EQ(padField(pad, "codfunc"), n(vendedor2));
+    EXPECT_EQ(padField(pad, "codfuncchefe"), n(chefe));
+    EXPECT_EQ(count(QString("select count(*) from cadblocoitens where codbloco = %1 and codcli = %2 and codfunc = %3"
+                            " and codfuncchefe = %4").arg(pad).arg(cliente).arg(vendedor2).arg(chefe)),
+        2);
+    EXPECT_EQ(s.cell("DBGrid1", 0, 3), "MARIA DAS DORES");
+    EXPECT_EQ(s.cell("DBGrid1", 0, 9), "") << "BRUNO has no nickname";
+    EXPECT_TRUE(messages->allAnswersUsed());
+}
+
+TEST_F(Settlement, ZeroCustomerCountsAsUnlinkedWhenSettlingAndAsLinkedWhenDeleting)
+{
+    const int cliente = addCustomer("MARIA DAS DORES");
+    const int pad = addPad(1, 1, "0");
+    ScreenDriver& s = open();
+    Q_UNUSED(s);
+    messages->answerInput(n(cliente));
+    messages->answer(Button::No);
+    settlePad(0);
+    ASSERT_EQ(padField(pad, "codcli"), n(cliente));
+
+    // Unlinking writes 0, which the deletion still asks about.
+    messages->answer(Button::Yes);
+    action("DesvincularCliente")->trigger();
+    ASSERT_EQ(padField(pad, "codcli"), "0");
+    EXPECT_EQ(count(QString("select count(*) from cadblocoitens where codbloco = %1 and codcli = 0").arg(pad)), 2);
+
+    messages->clear();
+    messages->answer(Button::Yes);
+    messages->answer(Button::No);
+    action("ExcluirLancamento")->trigger();
+    EXPECT_EQ(boxes(),
+        (QStringList {"Deseja excluir o lançamento? ", "Bloco com Cliente já vinculado, excluir mesmo assim?"}));
+    EXPECT_EQ(count("select count(*) from cadbloco"), 1);
+
+    messages->answer(Button::Yes);
+    messages->answer(Button::Yes);
+    action("ExcluirLancamento")->trigger();
+    EXPECT_EQ(count("select count(*) from cadbloco"), 0);
+    EXPECT_EQ(count("select count(*) from cadblocoitens"), 0);
+    EXPECT_EQ(driver->rowCount("DBGrid1"), 0);
+}
+
+TEST_F(Settlement, PadNeverLinkedIsDeletedAfterOneQuestion)
+{
+    addPad(1, 1);
+    open();
+    messages->answer(Button::Yes);
+    action("ExcluirLancamento")->trigger();
+    EXPECT_EQ(boxes(), QStringList {"Deseja excluir o lançamento? "});
+    EXPECT_EQ(count("select count(*) from cadbloco"), 0);
+}
+
+TEST_F(Settlement, YesOnTheLastPadEndsTheLoop)
+{
+    const int a = addCustomer("ANA");
+    const int b = addCustomer("BETE");
+    addPad(1, 1);
+    addPad(1, 2);
+    ScreenDriver& s = open();
+    messages->answerInput(n(a));
+    messages->answer(Button::Yes);
+    messages->answerInput(n(b));
+    messages->answer(Button::Yes);  // on the last pad: nothing further
+    settlePad(0);
+    EXPECT_TRUE(messages->allAnswersUsed());
+    EXPECT_EQ(boxes(), (QStringList {"Deseja passar para o proximo kit?", "Deseja passar para o proximo kit?"}));
+    EXPECT_EQ(column("DBGrid1", 3), (QStringList {"ANA", "BETE"}));
+    EXPECT_EQ(s.find<QAbstractItemView>("DBGrid1")->currentIndex().row(), 1);
+}
+
+TEST_F(Settlement, CustomerFoundByInternalCodeIsRefusedForItsOwnOpenAmount)
+{
+    // The digits of the internal code name no customer; the customer it names owes on a pad.
+    const int devedor = addCustomer("MARIA DAS DORES", "PE999999");
+    database().exec(QString("insert into cadbloco (codlote, codviagem, codcli, numficha, vlrepasse) values (999, 999, %1, 12, 1234.5)")
+                        .arg(devedor));
+    const int pad = addPad(1, 1);
+    open();
+    messages->answerInput(QString("PE999999"));
+    settlePad(0);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(messages->lastText(), "O Cliente MARIA DAS DORES possui kit com repasse!\nNo valor de 1.234,50, o numero da"
+                                    " ficha é 12\nNão é permitido vinculá-lo em outras fichas!");
+    EXPECT_EQ(messages->last()->caption, "Atenção");
+    EXPECT_EQ(padField(pad, "codcli"), "null");
+
+    // Paid off, the customer may take the pad.
+    database().exec(QString("update cadbloco set vlrepasse = 0 where codcli = %1").arg(devedor));
+    messages->clear();
+    messages->answerInput(QString("PE999999"));
+    messages->answer(Button::No);
+    settlePad(0);
+    EXPECT_EQ(padField(pad, "codcli"), n(devedor));
+}
+
+TEST_F(Settlement, FailureBetweenPadAndLinesLeavesBothAsTheyWere)
+{
+    const int cliente = addCustomer("MARIA DAS DORES");
+    const int pad = addPad(1, 1);
+    database().exec("create trigger falha_itens before update on cadblocoitens for each row"
+                    " signal sqlstate '45000' set message_text = 'falha provocada'");
+    open();
+    messages->answerInput(n(cliente));
+    settlePad(0);
+    ASSERT_FALSE(messages->shown().isEmpty());
+    EXPECT_TRUE(messages->lastText().contains("falha provocada")) << messages->lastText().toStdString();
+    EXPECT_EQ(padField(pad, "codcli"), "null");
+    EXPECT_EQ(count(QString("select count(*) from cadblocoitens where codbloco = %1 and codcli is null").arg(pad)), 2);
+}
+
+TEST_F(Settlement, NoCodeTypedOrCodeNotFoundOpensTheCustomerSearch)
+{
+    addPad(1, 1);
+    open();
+    for (const std::optional<QString>& typed : {std::optional<QString>(), std::optional<QString>("NAOEXISTE")}) {
+        messages->answerInput(typed);
+        bool opened = false;
+        driveModal([&] { settlePad(0); },
+            [&](ScreenDriver& procura) {
+                opened = procura.screen()->windowTitle() == "Procura Cliente";
+                procura.click("btnSair");
+            });
+        EXPECT_TRUE(opened);
+    }
+}
