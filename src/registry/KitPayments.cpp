@@ -105,25 +105,29 @@ Outcome receive(const Kit& kit, const Payment& p)
 
     const QString user = code(Session::CodUsuarioLogado);
     const QString login = sqlText(Session::LoginUsuarioLogado);
+    // Every receivable belongs to the branch it was written in, as the customer's credit analysis
+    // lists them.
+    const QString branch = SomenteNumeros(Session::CodFilialAtual);
     QString insert;
     if (p.cheque) {
         insert = "insert into contasreceber (codintcli,codcli, codfunc, vlliq,dtlancamento, dtfaturamento, dtvencimento,"
                  " moeda, numcheque, numbanco, codusur, nomeusur,codvendedor, CodLote, obs,Tipo, ativo, codclientekit,"
-                 "numficha ) values ("
+                 "numficha, CodFilial ) values ("
                  + QStringList{sqlText(kit.codintcli.toString()), code(kit.codcli), code(kit.codrepresentante), p.amount,
                                "current_date", sqlDate(p.date), sqlDate(p.due), "2", sqlText(SomenteNumeros(p.chequeNumber)),
                                sqlText(p.bankNumber), user, login, code(kit.codrepresentante), code(kit.codlote),
-                               sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha)}
+                               sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch}
                        .join(", ")
                  + ")";
     } else {
         insert = "insert into contasreceber (codintcli,codcli,codfunc, vlliq, dtlancamento, dtfaturamento,  dtvencimento,"
-                 " dtquitacao, moeda, codusur, nomeusur,codvendedor,  CodLote , obs, Tipo , ativo,codclientekit,numficha )"
+                 " dtquitacao, moeda, codusur, nomeusur,codvendedor,  CodLote , obs, Tipo , ativo,codclientekit,numficha,"
+                 " CodFilial )"
                  " values("
                  + QStringList{sqlText(kit.codintcli.toString()), code(kit.codcli), code(kit.codrepresentante),
                                "round(" + p.amount + ", 2)", "current_date", sqlDate(p.date),
                                "current_date, current_date, 1", user, login, code(kit.codrepresentante), code(kit.codlote),
-                               sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha)}
+                               sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch}
                        .join(", ")
                  + ")";
     }

@@ -179,6 +179,33 @@ std::optional<bool> anyRow(Dataset* scratch, const QStringList& sql)
     return found;
 }
 
+namespace {
+
+QDate& fixedToday()
+{
+    static QDate day;
+    return day;
+}
+
+}  // namespace
+
+QDate today() { return fixedToday().isValid() ? fixedToday() : QDate::currentDate(); }
+
+void setToday(const QDate& day) { fixedToday() = day; }
+
+int wholeYears(const QDate& born, const QDate& day)
+{
+    if (!born.isValid() || !day.isValid())
+        return 0;
+    if (born > day)
+        return wholeYears(day, born);
+    int years = day.year() - born.year();
+    // Month and day compared as a pair: 29/02 is not reached on 28/02 of a common year.
+    if (day.month() < born.month() || (day.month() == born.month() && day.day() < born.day()))
+        --years;
+    return years;
+}
+
 QString shownDate(const QVariant& value)
 {
     if (value.isNull())

@@ -2,6 +2,7 @@
 
 #include "ui/DbWidgets.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -91,6 +92,16 @@ bool documentGiven(const QString& typed);
 // Whether the statement finds any row, run on the screen's scratch dataset (qryEu). Nothing when
 // the server refused it (its message was shown): the command that asked stops there.
 std::optional<bool> anyRow(Dataset* scratch, const QStringList& sql);
+
+// Today's date as the registry screens see it: the system's clock unless another day was set
+// (tests fix the day; an invalid date gives the clock back).
+QDate today();
+void setToday(const QDate& day);
+
+// A person's age on a day in whole years, counted as people count it: one more from the birthday
+// on. Someone born on 29 February turns a year older on 1 March in a common year. A birth date
+// after the day counts the same way backwards (a mistyped date shows a positive number).
+int wholeYears(const QDate& born, const QDate& day);
 
 // A date coming from the database as a date or as ISO text (a UNION with a text column gives
 // text), shown dd/mm/yyyy; any other text as it is.

@@ -480,7 +480,8 @@ void TfrmCadClientes::carregaVendedores()
 
 void TfrmCadClientes::carregaReceber(const QVariant& codcli)
 {
-    // Open receivables under "em Aberto", settled ones under "Quitadas".
+    // Open receivables under "em Aberto", settled ones under "Quitadas"; a cancelled payment is
+    // neither. Rows written before receivables carried their branch count under the customer's.
     const QPair<Dataset*, const char*> grids[] = {{qryReceberAberto, "from contasreceber,cadmoeda,cadcliente where dtquitacao is null"},
                                                   {qryReceberQuitadas, "from contasreceber,cadmoeda,cadcliente where dtquitacao is not null"}};
     for (const auto& [query, from] : grids) {
@@ -489,7 +490,8 @@ void TfrmCadClientes::carregaReceber(const QVariant& codcli)
             "contasreceber.dtfaturamento,contasreceber.numped,contasreceber.comanda,",
             "contasreceber.vlliq,cadmoeda.moeda,datediff(current_date,contasreceber.dtvencimento)*1000/1000 dias",
             QString::fromLatin1(from),
-            "and contasreceber.codfilial = " + branch(),
+            "and ifnull(contasreceber.ativo, 'S') <> 'N'",
+            "and ifnull(nullif(contasreceber.codfilial, 0), cadcliente.codfilial) = " + branch(),
             "and cadcliente.codcli=contasreceber.codcli",
             "and contasreceber.moeda= cadmoeda.codmoeda",
             "and contasreceber.codcli = " + SomenteNumeros(codcli.toString()),
@@ -688,7 +690,6 @@ bool TfrmCadClientes::calculaIdade()
     const QDate born = parseDate(edtdtnascimento->text());
     if (!born.isValid())
         return true;
-    const qint64 days = std::llabs(born.daysTo(QDate::currentDate()));
-    lblIdade->setText(QStringLiteral("Idade: %1").arg(qint64(std::trunc(days / 365.25))));
+    lblIdade->setText(QStringLiteral("Idade: %1").arg(wholeYears(born, today())));
     return true;
 }

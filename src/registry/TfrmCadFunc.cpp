@@ -369,8 +369,7 @@ void TfrmCadFunc::calculaIdade()
         lblIdade->clear();
         return;
     }
-    const double dias = std::abs(double(nascimento.daysTo(QDate::currentDate())));
-    lblIdade->setText(QString::number(qint64(dias / 365.25)));
+    lblIdade->setText(QString::number(wholeYears(nascimento, today())));
 }
 
 void TfrmCadFunc::btnNovoClick()

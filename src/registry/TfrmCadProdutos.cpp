@@ -296,7 +296,17 @@ void TfrmCadProdutos::btnSalvarClick()
 
 void TfrmCadProdutos::btnCancelarClick()
 {
-    tblProdutos->cancel();
+    // Edits of other products held for "Salvar" go with the current one, once the user agrees:
+    // cancelling only the product on screen would let the next "Salvar" write the rest unseen.
+    if (tblProdutos->hasPendingUpdates()) {
+        if (!Messages::question(QStringLiteral("Há alterações de outros produtos ainda não salvas.\n"
+                                               "Cancelar descarta todas elas. Continuar?"),
+                                QStringLiteral("Atenção"), true))
+            return;
+        tblProdutos->cancelUpdates();
+    } else {
+        tblProdutos->cancel();
+    }
     botoes.setEditing(false);
 }
 

@@ -510,6 +510,11 @@ bool TfrmParametros::confereCodigo(CodeControl& c)
 
 void TfrmParametros::btnAlterarClick()
 {
+    // Rows that could not be read cannot be edited: the screen stays browsing, so it can be left.
+    if (!tblParametros->isActive() || !tblEmpresa->isActive() || !tblParamGerais->isActive()) {
+        modoEdicao(false);
+        return;
+    }
     if (tblParametros->isEmpty())
         tblParametros->append({{"codfilial", filial_.isNull() ? QVariant(SomenteNumeros(Session::CodFilialAtual).toInt()) : filial_}});
     else

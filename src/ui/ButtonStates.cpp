@@ -71,7 +71,9 @@ void ButtonStateBinding::refresh()
     enable(buttons_.cancelar, editing);
     enable(buttons_.editar, browsing && hasRows);
     enable(buttons_.excluir, browsing && hasRows);
-    enable(buttons_.sair, browsing);
+    // Whatever state the dataset is in, a screen that is not editing can be left: one whose
+    // dataset failed to open too.
+    enable(buttons_.sair, !editing);
     if (grid_)
         grid_->setEnabled(browsing);
     for (const QPointer<QWidget>& w : dataControls_) {

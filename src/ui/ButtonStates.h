@@ -33,8 +33,9 @@ struct RecordButtons {
 // The state-driven way: the buttons, the list grid and the data controls follow the dataset on
 // every change of its state or current row. "Novo" is on exactly while browsing; "Salvar" and
 // "Cancelar" exactly while inserting or editing; "Editar" and "Excluir" while "Novo" is on and
-// there is a row; "Sair" and the grid follow "Novo"; the data controls are on exactly when "Novo"
-// is off. The binding belongs to the dataset and goes with it.
+// there is a row; the grid follows "Novo"; "Sair" is on whenever the dataset is not inserting or
+// editing (also when it failed to open); the data controls are on exactly when "Novo" is off. The
+// binding belongs to the dataset and goes with it.
 class ButtonStateBinding : public QObject {
     Q_OBJECT
 public:

@@ -152,9 +152,17 @@ void TfrmModelo::keyPressEvent(QKeyEvent* event)
 
 void TfrmModelo::closeEvent(QCloseEvent* event)
 {
-    // There is no close box: the window manager's close request is refused.
+    // There is no close box, but a window manager may still ask (Alt+F4): the request does what
+    // Esc does, so a screen closes whenever its "Sair" may be pressed and never while editing.
     if (event->spontaneous()) {
         event->ignore();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                previewKey(&esc);
+            },
+            Qt::QueuedConnection);
         return;
     }
     FechaConsultas(this);

@@ -17,9 +17,9 @@ class QPushButton;
 // (`Panel2`), no title-bar buttons, centred and of fixed size once shown. It sees every key
 // first: F3 starts the calculator, F12 the support tool, then the screen's function keys and its
 // own key hook; Enter moves on like Tab. The edit with the focus is painted yellow. It closes only
-// through its own rules, never by the window manager's close box nor by Esc alone; closing it
-// closes its datasets and frees it, so it is always created with new, shown modally and not used
-// after exec() returns.
+// through its own rules: the window manager's close request counts as Esc, and Esc does what the
+// screen maps it to (nothing when unmapped); closing it closes its datasets and frees it, so it is
+// always created with new, shown modally and not used after exec() returns.
 class TfrmModelo : public QDialog {
     Q_OBJECT
 public:

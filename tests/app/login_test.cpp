@@ -79,38 +79,34 @@ TEST_F(Login, UpperCasePasswordInClearIsAcceptedAndRewrittenAsAHash)
     EXPECT_TRUE(PasswordHash::verify("abc123", stored));
 }
 
-TEST_F(Login, WrongCredentialsLeaveTheWindowOpenForAnotherTry)
+TEST_F(Login, RefusedAttemptsLeaveTheWindowOpenForAnotherTry)
 {
     const struct {
         const char* name;
         const char* password;
-    } wrong[] = {{"ADMIN", "errada"}, {"NINGUEM", "segredo"}, {"' OR 'A'='A", "segredo"}, {"ADMIN\\", "segredo"}};
-    for (const auto& c : wrong) {
-        SCOPED_TRACE(c.name);
+        QString message;
+    } refused[] = {
+        {"ADMIN", "errada", kWrong},
+        {"NINGUEM", "segredo", kWrong},
+        {"' OR 'A'='A", "segredo", kWrong},
+        {"ADMIN\\", "segredo", kWrong},
+        {"", "segredo", kEmpty},
+        {"ADMIN", "", kEmpty},
+        {"", "", kEmpty},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password);
         messages->clear();
         type(c.name, c.password);
         EXPECT_FALSE(loggedIn());
         EXPECT_TRUE(w->isVisible());
         ASSERT_EQ(messages->shown().size(), 1);
         EXPECT_EQ(messages->last()->caption, "Erro de login");
-        EXPECT_EQ(messages->last()->text, kWrong);
+        EXPECT_EQ(messages->last()->text, c.message);
         EXPECT_EQ(Session::CodUsuarioLogado, "");
     }
     type("ADMIN", "segredo");
     EXPECT_TRUE(loggedIn());
-}
-
-TEST_F(Login, EmptyFieldsAreRefused)
-{
-    for (const auto& [name, password] : {std::pair{"", "segredo"}, std::pair{"ADMIN", ""}, std::pair{"", ""}}) {
-        SCOPED_TRACE(std::string(name) + "/" + password);
-        messages->clear();
-        type(name, password);
-        EXPECT_TRUE(w->isVisible());
-        ASSERT_EQ(messages->shown().size(), 1);
-        EXPECT_EQ(messages->last()->caption, "Erro de login");
-        EXPECT_EQ(messages->last()->text, kEmpty);
-    }
 }
 
 TEST_F(Login, EscClosesWithoutOkAndWithoutAWord)
@@ -143,23 +139,31 @@ TEST_F(Login, SameLoginTwiceEachPasswordFindsItsUser)
 {
     const int first = insertUser("JOSE", PasswordHash::make("um"), 1);
     const int second = insertUser("JOSE", PasswordHash::make("dois"), 2);
-    type("JOSE", "dois");
-    ASSERT_TRUE(loggedIn());
-    EXPECT_EQ(Session::CodUsuarioLogado, QString::number(second));
-    EXPECT_NE(first, second);
+    const struct {
+        const char* password;
+        int user;
+        const char* profile;
+    } cases[] = {{"dois", second, "2"}, {"um", first, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        SetUp();  // a fresh login window
+        type("JOSE", c.password);
+        ASSERT_TRUE(loggedIn());
+        EXPECT_EQ(Session::CodUsuarioLogado, QString::number(c.user));
+        EXPECT_EQ(Session::PerfilUsuarioLogado, c.profile);
+    }
 }
 
 // When the first query cannot reach the server, the database's own message is all the user sees.
 TEST_F(Login, UnreachableServerShowsTheDatabasesError)
 {
-    Messages::installDatabaseErrorBox();
+    messages->expectErrors(1);
     const ConnectionParams good = Db::currentParams();
     ConnectionParams bad = good;
     bad.password = "nao-e-esta";
     Db::configure(bad);
     type("ADMIN", "segredo");
     Db::configure(good);
-    Db::setErrorReporter({});
 
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));

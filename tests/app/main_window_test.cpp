@@ -8,8 +8,12 @@
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -70,35 +74,54 @@ TEST_F(MainWindow, ShowsTheTabsAndButtonsInOrder)
                     .hasMatch())
         << qPrintable(w.lblAtualizacao->text());
 
-    using Row = QList<QPair<QString, QString>>;
-    const QList<QPair<QString, Row>> expected{
-        {"CADASTROS",
-         {{"EMPRESA", "OpEmpresa"}, {"VENDEDOR EXTERNO", "OpVendedorExterno"}, {"USUARIOS", "OpUsuarios"},
-          {"VEÍCULOS", "OpVeiculos"}, {"ROTAS", "OpRotas"}, {"PARÂMETROS", "OpParametros"}, {"MAIS", "OpMais"},
-          {"PRODUTOS", "OpProdutos"}, {"CLIENTES", "OpClientes"}, {"CADASTRO DE FORNECEDORES", "OpCadFornecedores"},
-          {"BANCOS", "OpBancos"}}},
-        {"OPERAÇÃO",
-         {{"VIAGEM", "OpViagem"}, {"LANÇAR AVARIA", "OpLancarAvaria"}, {"BAIXAR CONTAS A RECEBE", "OpContasReceber"},
-          {"COMPRA DE MERCADORIA", "OpCompraMercadoria"}, {"PROMOÇÕES", "OpPromocoes"},
-          {"PRESTAÇÃO DE CONTAS", "OpPrestContas"}, {"MONTAGEM DE KITS", "OpMontKit"}}},
-        {"RELATÓRIOS",
-         {{"VENDAS POR ROTAS", "OpVendas"}, {"VENDAS POR REPRESENTANTE", "OpVendaRepresentante"},
-          {"RELAÇÃO DE CLIENTES", "OpRelacao"}, {"CLIENTES INADIPLENTES", "OpCliInadiplentes"}}},
-        {"ANALISES", {}},
-        {"UTILITÁRIOS", {{"ATUALIZAR SISTEMA", "OpAtualizar"}}},
+    // Every command shows once, on its category's tab in the command list's order or as an entry of
+    // the MAIS menu, under its own caption.
+    const QStringList tabs{"CADASTROS", "OPERAÇÃO", "RELATÓRIOS", "ANALISES", "UTILITÁRIOS"};
+    const QHash<QString, QString> tabOf{
+        {"CADASTROS", "CADASTROS"}, {"OPERACOES", "OPERAÇÃO"}, {"RELATORIOS", "RELATÓRIOS"}, {"UTILITARIOS", "UTILITÁRIOS"}};
+    QStringList tabTexts;
+    for (int i = 0; i < w.RzPageControl1->count(); ++i)
+        tabTexts << w.RzPageControl1->tabText(i);
+    ASSERT_EQ(tabTexts, tabs);
+    const QList<Command>& commands = Commands::all();
+    const auto position = [&](const QString& name) {
+        for (int i = 0; i < commands.size(); ++i)
+            if (commands[i].name == name)
+                return i;
+        return -1;
     };
-    ASSERT_EQ(w.RzPageControl1->count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(w.RzPageControl1->tabText(i), expected[i].first);
-        EXPECT_EQ(buttonsOf(w.RzPageControl1->widget(i)), expected[i].second) << qPrintable(expected[i].first);
+    QStringList shown;
+    for (int i = 0; i < w.RzPageControl1->count(); ++i) {
+        int last = -1;
+        for (const auto& [caption, name] : buttonsOf(w.RzPageControl1->widget(i))) {
+            const int at = position(name);
+            ASSERT_GE(at, 0) << qPrintable(name);
+            EXPECT_EQ(caption, commands[at].caption);
+            EXPECT_EQ(tabOf.value(commands[at].category), tabs[i]) << qPrintable(name);
+            EXPECT_GT(at, last) << qPrintable(name) << " out of order";
+            last = at;
+            shown << name;
+        }
     }
+    EXPECT_TRUE(buttonsOf(w.RzPageControl1->widget(3)).isEmpty()) << "ANALISES has no command";
 
     QMenu* more = w.action("OpMais")->menu();
     ASSERT_TRUE(more);
     QStringList entries;
-    for (QAction* a : more->actions())
-        entries << a->text() + "=" + a->objectName();
-    EXPECT_EQ(entries, (QStringList{"SEÇÃO=OpSecao", "GRUPO DE CONTAS=OpGrupoContas", "CONTAS GERENCIAIS=OpContasGer"}));
+    for (QAction* a : more->actions()) {
+        entries << a->objectName();
+        const int at = position(a->objectName());
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(a->text(), commands[at].caption);
+        shown << a->objectName();
+    }
+    EXPECT_EQ(entries, (QStringList{"OpSecao", "OpGrupoContas", "OpContasGer"}));
+    QStringList all;
+    for (const Command& c : commands)
+        all << c.name;
+    shown.sort();
+    all.sort();
+    EXPECT_EQ(shown, all) << "each command once";
 
     for (int i = 0; i < w.RzPageControl1->count(); ++i) {
         for (QToolButton* b : w.RzPageControl1->widget(i)->findChildren<QToolButton*>()) {
@@ -268,6 +291,107 @@ TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
     EXPECT_EQ(messages->shown().size(), 2);
 }
 
+// No screen traps the user: on a database without its tables every screen opens with its data
+// failed, and Esc, its "Sair" button and the window manager's close request each close it.
+TEST(Screens, EveryScreenClosesWhenItsDataFailedToOpen)
+{
+    TestDatabase empty(false);
+    Session::clear();
+    Session::CodFilialAtual = "1";
+    Session::CodUsuarioLogado = "1";
+    Session::LoginUsuarioLogado = "ADMIN";
+    ScriptedMessages::Guard messages;
+    messages->allowErrors();
+    const std::pair<const char*, std::function<void(ScreenDriver&)>> ways[] = {
+        {"Esc", [](ScreenDriver& d) { d.key(Qt::Key_Escape); }},
+        {"Sair",
+         [](ScreenDriver& d) {
+             QAbstractButton* sair = nullptr;
+             for (QAbstractButton* b : d.screen()->findChildren<QAbstractButton*>())
+                 if (b->text().contains("[ESC]"))
+                     sair = b;
+             ASSERT_TRUE(sair) << "no button closes the screen";
+             QTest::mouseClick(sair, Qt::LeftButton);
+         }},
+        {"close box",
+         [](ScreenDriver& d) {
+             QCloseEvent fromWindowManager;
+             QApplication::sendEvent(d.screen()->windowHandle(), &fromWindowManager);
+         }},
+    };
+    for (const Command& c : Commands::all()) {
+        if (!c.runnable())
+            continue;
+        for (const auto& [way, leave] : ways) {
+            bool closed = false;
+            driveModal([&] { Commands::run(c, nullptr); },
+                       [&](ScreenDriver& d) {
+                           leave(d);
+                           settle();
+                           closed = !d.isOpen();
+                       });
+            EXPECT_TRUE(closed) << qPrintable(c.name) << " stays open after " << way;
+        }
+    }
+    EXPECT_GT(messages->errorCount(), 0) << "the screens met no failure";
+}
+
+// The registry screens' keys, one row a screen: whether F1 and F4 are "Novo" and "Cancelar" there
+// (else the buttons are clicked). Everywhere F5 saves nothing while browsing, Esc does not leave a
+// screen that is editing and closes it once the edit is cancelled.
+TEST(Screens, KeysWhileBrowsingAndWhileEditing)
+{
+    TestDatabase t(true, true);
+    Session::clear();
+    Session::CodFilialAtual = "1";
+    Session::CodUsuarioLogado = "1";
+    Session::LoginUsuarioLogado = "ADMIN";
+    ScriptedMessages::Guard messages;
+    ScriptedPlatform::Guard platform;
+    const struct {
+        const char* command;
+        bool functionKeys;
+    } screens[] = {
+        {"OpClientes", true},    {"OpVendedorExterno", true}, {"OpVeiculos", true},     {"OpCadFornecedores", true},
+        {"OpBancos", false},     {"OpProdutos", false},       {"OpSecao", false},       {"OpGrupoContas", false},
+        {"OpContasGer", false},  {"OpUsuarios", false},
+    };
+    for (const auto& row : screens) {
+        SCOPED_TRACE(row.command);
+        messages->clear();
+        QPointer<QDialog> screen = Commands::find(row.command)->open(nullptr);
+        ScreenDriver d(screen);
+        d.show();
+        const auto editing = [&] { return d.find<QAbstractButton>("btnSalvar")->isEnabled(); };
+
+        d.key(Qt::Key_F5);
+        EXPECT_FALSE(editing());
+        EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+        d.key(Qt::Key_F1);
+        EXPECT_EQ(editing(), row.functionKeys) << "F1";
+        if (!row.functionKeys)
+            d.click("btnNovo");
+        ASSERT_TRUE(editing());
+
+        d.key(Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(screen && screen->isVisible()) << "Esc left a screen that was editing";
+        EXPECT_TRUE(editing());
+
+        if (row.functionKeys)
+            d.key(Qt::Key_F4);
+        else
+            d.click("btnCancelar");
+        EXPECT_FALSE(editing());
+        d.key(Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(screen && screen->isVisible()) << "Esc while browsing";
+        delete screen.data();
+        settle();
+    }
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+}
+
 class Branch : public ::testing::Test {
 protected:
     void SetUp() override { Session::clear(); }
@@ -307,6 +431,7 @@ TEST_F(Branch, WithoutACompanyOnlyTheCompanyRegistryIsOpen)
     w.show();
     EXPECT_EQ(Session::CodFilialAtual, "");
     ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->lastText(), "Nenhuma empresa cadastrada. Cadastre a empresa em EMPRESA para liberar as demais telas.");
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Warning);
     EXPECT_TRUE(button(w, "OpEmpresa")->isEnabled());
     EXPECT_FALSE(button(w, "OpClientes")->isEnabled());

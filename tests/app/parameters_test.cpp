@@ -39,11 +39,10 @@ TEST_F(ParametersRead, NoRowOrAnEmptyColumnIsNull)
 TEST_F(ParametersRead, OnlyAColumnNameReachesTheServer)
 {
     ScriptedMessages::Guard messages;
-    Messages::installDatabaseErrorBox();
+    messages->expectErrors(2);
     EXPECT_TRUE(Parameters::cadparametos("fotos from cadparametos; delete").isNull());
     EXPECT_TRUE(Parameters::cadparametos("naoexiste").isNull());
-    Db::setErrorReporter({});
-    EXPECT_EQ(messages->shown().size(), 2);
+    EXPECT_EQ(messages->errorCount(), 2);
     EXPECT_EQ(database().scalar("select count(*) from cadparametos").toInt(), 1);
 }
 

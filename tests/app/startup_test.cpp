@@ -145,18 +145,10 @@ TEST(StartupConnection, AllPasswordsRefusedEndsStartUpBeforeTheLogin)
     pointAt(s, t, account.user(), "errada1", "errada2, errada3");
     ScriptedMessages::Guard messages;
     // Were the login window shown, it would be noted and closed rather than wait for a person.
-    bool loginShown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget())) {
-            loginShown = true;
-            login->reject();
-        }
-    });
-    watch.start(5);
+    ShowCloser login([](QWidget* w) { return qobject_cast<TfrmLogin*>(w) != nullptr; });
 
     EXPECT_FALSE(Startup::login(nullptr, s.programFolder()));
-    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(login.count(), 0);
     ASSERT_EQ(messages->shown().size(), 2);
     const auto describe = [](const Messages::Box& b) { return QStringList{b.caption, b.text, QString::number(int(b.icon))}; };
     EXPECT_EQ(describe(messages->shown()[0].box),
@@ -208,7 +200,6 @@ TEST(StartupConnection, EveryConnectGivesProductsTheirBranchColumnQuietly)
     TestDatabase t;
     StartupConnection::registerAfterConnectStep();
     ScriptedMessages::Guard messages;
-    Messages::installDatabaseErrorBox();
 
     // The column is there already: the statement fails and nobody hears of it.
     ASSERT_TRUE(Db::open());
@@ -224,7 +215,6 @@ TEST(StartupConnection, EveryConnectGivesProductsTheirBranchColumnQuietly)
               "0");
 
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
-    Db::setErrorReporter({});
 }
 
 }  // namespace

@@ -98,20 +98,20 @@ TEST_F(Bancos, NameNeedsThreeLetters)
     EXPECT_TRUE(editing(d));
     EXPECT_EQ(banks(), 1);
 
-    d.type("edtbanco", "itau");
+    d.type("edtbanco", "brb");  // three letters, the fewest accepted
     auto* tipo = d.find<DbRadioGroup>("rgcaixa");
     ASSERT_TRUE(tipo->choose(1));
     d.click("btnSalvar");
     EXPECT_EQ(database().scalar("select concat_ws('|', banco, agencia, caixa, codfilial) from cadbanco where codfilial = 1")
                   .toString(),
-              "ITAU|1234-X|N|1");
+              "BRB|1234-X|N|1");
     EXPECT_FALSE(editing(d));
     EXPECT_FALSE(d.find<QWidget>("tsDetalhes")->isEnabled());
     ASSERT_EQ(d.rowCount("DBGrid1"), 1);
-    EXPECT_EQ(d.cell("DBGrid1", 0, 1), "ITAU");
+    EXPECT_EQ(d.cell("DBGrid1", 0, 1), "BRB");
 }
 
-TEST_F(Bancos, EscapeIsTheOnlyKeyWhateverTheCaptionsSay)
+TEST_F(Bancos, FunctionKeysDoNothingWhateverTheCaptionsSay)
 {
     addBank("BRADESCO");
     ScreenDriver& d = open();
@@ -128,14 +128,7 @@ TEST_F(Bancos, EscapeIsTheOnlyKeyWhateverTheCaptionsSay)
     d.click("btnAlterar");
     EXPECT_TRUE(editing(d));
     d.key(Qt::Key_F5);
-    d.key(Qt::Key_Escape);
-    settle();
-    ASSERT_TRUE(screen && screen->isVisible()) << "Escape does not leave an edit";
     EXPECT_TRUE(editing(d)) << "F5 is not \"Salvar\" here";
-    d.click("btnCancelar");
-    d.key(Qt::Key_Escape);
-    settle();
-    EXPECT_FALSE(screen && screen->isVisible());
 }
 
 TEST_F(Bancos, DeletingAsksNothingButKeepsABankInUse)

@@ -8,6 +8,7 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
+#include "registry/RecordPage.h"
 #include "registry/TfrmCadClientes.h"
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
@@ -26,7 +27,6 @@ protected:
         Session::CodFilialAtual = "1";
         Session::CodUsuarioLogado = "1";
         Session::LoginUsuarioLogado = "ADMIN";
-        Messages::installDatabaseErrorBox();
         for (const char* table : {"cadcliente", "cadfunc", "cadbloco", "clientekit", "contasreceber", "cadrotavenda", "cadbanco"})
             db().exec(QStringLiteral("delete from %1").arg(table));
         db().exec("drop trigger if exists falha_saldo");
@@ -36,6 +36,7 @@ protected:
     {
         delete screen_.data();
         settle();
+        setToday({});
     }
 
     static TestDatabase& db() { return database(); }

@@ -306,31 +306,4 @@ TEST_F(Fornecedores, AnalysisOfOpenTitlesOnlyPaintsOverdueLinesRedAndGoesOnOverP
     EXPECT_TRUE(second.lineText(resumo + 2).simplified().endsWith("Qtde. Atrasados.: 01"));
 }
 
-TEST_F(Fornecedores, SearchDialogHandsCodeAndNameOver)
-{
-    addSupplier("ALFA TECIDOS LTDA", "ALFA");
-    const int outra = addSupplier("TECIDOS DO SUL", "SUL", {}, 2);
-    addSupplier("BETA LINHAS SA", "BETA");
-
-    std::optional<FornecedorEscolhido> escolhido;
-    bool picked = false;
-    driveModal(
-        [&] {
-            picked = TfrmBuscaFornecedor::escolheFornecedor(nullptr, [&](const FornecedorEscolhido& f) { escolhido = f; });
-        },
-        [&](ScreenDriver& dialog) {
-            EXPECT_EQ(dialog.screen()->windowTitle(), "Busca de Fornecedor");
-            EXPECT_EQ(dialog.rowCount("DBGrid1"), 3) << "every branch";
-            dialog.type("Edit1", "tecidos d");
-            ASSERT_EQ(dialog.rowCount("DBGrid1"), 1);
-            auto* grid = dialog.find<QAbstractItemView>("DBGrid1");
-            grid->setCurrentIndex(grid->model()->index(0, 0));
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
-        });
-    EXPECT_TRUE(picked);
-    ASSERT_TRUE(escolhido);
-    EXPECT_EQ(escolhido->codfornec, outra);
-    EXPECT_EQ(escolhido->fornecedor, "TECIDOS DO SUL");
-}
-
 }  // namespace

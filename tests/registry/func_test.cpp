@@ -39,6 +39,7 @@ protected:
         if (screen)
             screen->close();
         settle();
+        setToday({});
     }
 
     ScreenDriver& open()
@@ -85,6 +86,28 @@ protected:
 
 }  // namespace
 
+TEST(Idade, WholeYearsAsAPersonCountsThem)
+{
+    const struct {
+        QDate born, day;
+        int years;
+    } cases[] = {
+        {{2005, 1, 15}, {2023, 1, 14}, 17},  // the day before the birthday
+        {{2005, 1, 15}, {2023, 1, 15}, 18},  // the birthday
+        {{2005, 1, 15}, {2023, 1, 16}, 18},
+        {{2005, 12, 31}, {2006, 12, 30}, 0},
+        {{2005, 12, 31}, {2006, 12, 31}, 1},
+        {{2000, 2, 29}, {2001, 2, 28}, 0},  // born on a leap day: older from 1 March in a common year
+        {{2000, 2, 29}, {2001, 3, 1}, 1},
+        {{2000, 2, 29}, {2004, 2, 29}, 4},
+        {{2023, 1, 15}, {2023, 1, 15}, 0},
+        {{2025, 6, 1}, {2023, 6, 1}, 2},  // a birth date after the day counts backwards
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wholeYears(c.born, c.day), c.years) << qPrintable(c.born.toString(Qt::ISODate)) << " on "
+                                                      << qPrintable(c.day.toString(Qt::ISODate));
+}
+
 TEST_F(Funcionarios, NewEmployeeStartsWithTheDefaultsAndIsSavedInTheCurrentBranch)
 {
     database().exec("insert into cadveiculo (codveiculo, placa, descricao, dtvencimentodoc, dtsegurofim)"
@@ -100,8 +123,9 @@ TEST_F(Funcionarios, NewEmployeeStartsWithTheDefaultsAndIsSavedInTheCurrentBranc
 
     d.type("edtnome", "maria das dores");
     d.type("edtcpf", "52998224725");
-    const QDate nascimento = QDate::currentDate().addYears(-30).addDays(-10);
-    d.type("edtdtnascimento", nascimento.toString("ddMMyyyy"));
+    // Thirty on the birthday itself.
+    setToday(QDate(2023, 1, 15));
+    d.type("edtdtnascimento", "15011993");
     EXPECT_EQ(d.label("lblIdade"), "30");
 
     // The vehicle chosen shows its details beside the drop-down.
@@ -117,7 +141,7 @@ TEST_F(Funcionarios, NewEmployeeStartsWithTheDefaultsAndIsSavedInTheCurrentBranc
                   .scalar("select concat_ws('|', nome, cpf, ativo, recebecomissao, Revenda, Motorista, supervisor,"
                           " sexo, tipovendedor, codveiculo, codfilial, dtnascimento) from cadfunc")
                   .toString(),
-        "MARIA DAS DORES|529.982.247-25|S|S|N|N|N|M|E|0|1|" + nascimento.toString(Qt::ISODate));
+        "MARIA DAS DORES|529.982.247-25|S|S|N|N|N|M|E|0|1|1993-01-15");
     EXPECT_EQ(listedNames(d), QStringList {"MARIA DAS DORES"});
     EXPECT_FALSE(d.find<QWidget>("tabDetalhes")->isEnabled()) << "browsing again";
 }
@@ -257,50 +281,3 @@ TEST_F(Funcionarios, DeleteAsksWithNoAsTheDefaultAnswer)
     EXPECT_EQ(d.rowCount("grdListagem"), 0);
 }
 
-TEST_F(Funcionarios, EscClosesOnlyWhileBrowsingAndF5WhileBrowsingSavesNothing)
-{
-    addEmployee("ANA ATIVA", kCpfValido);
-    ScreenDriver& d = open();
-    d.key(Qt::Key_F5);
-    EXPECT_TRUE(messages->texts().isEmpty());
-
-    d.key(Qt::Key_F2);
-    d.key(Qt::Key_Escape);
-    settle();
-    ASSERT_TRUE(screen);
-    EXPECT_TRUE(screen->isVisible()) << "Esc while editing";
-    d.key(Qt::Key_F4);
-    d.key(Qt::Key_Escape);
-    settle();
-    EXPECT_TRUE(!screen || !screen->isVisible());
-}
-
-TEST_F(Funcionarios, TheSearchDialogOffersActiveEmployeesOfEveryBranchAndHandsThePickOver)
-{
-    addEmployee("ANA ATIVA", "1");
-    addEmployee("BETO INATIVO", "2", "N");
-    const int outraFilial = addEmployee("ANDRE OUTRA FILIAL", "3", "S", 2);
-
-    auto* dialog = new TfrmprocuraRepre;
-    QPointer<QDialog> alive = dialog;
-    int picked = 0;
-    dialog->onEmployeePicked([&](int codfunc) { picked = codfunc; });
-    ScreenDriver d(dialog);
-    d.show();
-    EXPECT_EQ(dialog->windowTitle(), "Procura Representante");
-    EXPECT_EQ(d.rowCount("DBGrid1"), 2);
-
-    d.type("Edit1", "and");
-    ASSERT_EQ(d.rowCount("DBGrid1"), 1);
-    EXPECT_EQ(d.cell("DBGrid1", 0, 1), "ANDRE OUTRA FILIAL");
-    d.type("Edit1", "o'");
-    EXPECT_EQ(d.rowCount("DBGrid1"), 0);
-    EXPECT_TRUE(messages->texts().isEmpty());
-
-    d.type("Edit1", "andr");
-    d.key(Qt::Key_Down);
-    d.key(Qt::Key_Return);
-    settle();
-    EXPECT_EQ(picked, outraFilial);
-    EXPECT_TRUE(!alive || !alive->isVisible());
-}

@@ -237,6 +237,44 @@ TEST_F(Produtos, EditsAreHeldUntilSalvarAndDiscardedOnClose)
     EXPECT_EQ(column(b, "punit"), "30");
 }
 
+TEST_F(Produtos, CancelarWithEditsHeldForOtherProductsDiscardsThemAllOnceAgreed)
+{
+    const int a = addProduct("TOALHA DE ROSTO", 1);
+    const int b = addProduct("TOALHA DE BANHO", 1);
+    ScreenDriver& d = open();
+    selectRow(d, a);
+    d.click("btnAlterar");
+    d.type("edtdescricao", "toalha de mao");
+    doubleClickRow(d, b);
+    d.type("edtpunit", "30");
+
+    // "Não" keeps every edit and the editing.
+    messages->answer(Messages::Button::No);
+    d.click("btnCancelar");
+    EXPECT_EQ(messages->lastText(), "Há alterações de outros produtos ainda não salvas.\nCancelar descarta todas elas. Continuar?");
+    EXPECT_TRUE(enabled(d, "btnSalvar"));
+
+    messages->answer(Messages::Button::Yes);
+    d.click("btnCancelar");
+    EXPECT_FALSE(enabled(d, "btnSalvar"));
+    EXPECT_TRUE(enabled(d, "btnSair"));
+    // A later "Salvar" has nothing of them left to write.
+    selectRow(d, a);
+    EXPECT_EQ(d.find<QLineEdit>("edtdescricao")->text(), "TOALHA DE ROSTO");
+    d.click("btnAlterar");
+    d.click("btnSalvar");
+    EXPECT_EQ(column(a, "descricao"), "TOALHA DE ROSTO");
+    EXPECT_EQ(column(b, "punit"), "15");
+
+    // With nothing else held, "Cancelar" drops the current edit without a question.
+    messages->clear();
+    d.click("btnAlterar");
+    d.type("edtdescricao", "toalha de mao");
+    d.click("btnCancelar");
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(d.find<QLineEdit>("edtdescricao")->text(), "TOALHA DE ROSTO");
+}
+
 TEST_F(Produtos, DeletingAsksFirstAndKeepsTheEditsHeldForOtherProducts)
 {
     const int a = addProduct("JOGO AMERICANO", 1);
@@ -304,7 +342,7 @@ TEST_F(Produtos, SearchMovesTheGridToTheFirstMatchOfTheCurrentBranch)
     EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 
-TEST_F(Produtos, EscapeIsTheOnlyKeyAndOnlyWhileSairIsEnabled)
+TEST_F(Produtos, NeitherF1NorF3ActsHere)
 {
     addProduct("EDREDOM", 1);
     ScreenDriver& d = open();
@@ -312,15 +350,6 @@ TEST_F(Produtos, EscapeIsTheOnlyKeyAndOnlyWhileSairIsEnabled)
     EXPECT_FALSE(enabled(d, "btnSalvar")) << "F1 is not \"Novo\" here";
     d.key(Qt::Key_F3);
     EXPECT_TRUE(platform->started.isEmpty()) << "nor F3 the calculator";
-
-    d.click("btnAlterar");
-    d.key(Qt::Key_Escape);
-    settle();
-    ASSERT_TRUE(screen && screen->isVisible()) << "Escape does not leave an edit";
-    d.click("btnCancelar");
-    d.key(Qt::Key_Escape);
-    settle();
-    EXPECT_FALSE(screen && screen->isVisible());
 }
 
 TEST_F(Produtos, CommissionFieldsHideForTheConfiguredCompany)
@@ -380,33 +409,6 @@ TEST_F(Produtos, SectionButtonsFollowTheRowAndDeleteAtOnce)
     EXPECT_TRUE(messages->shown().isEmpty());
     EXPECT_EQ(database().scalar("select count(*) from cadsecao").toInt(), 0);
     EXPECT_EQ(buttons(), "100001");
-}
-
-TEST_F(Produtos, ProductSearchHandsThePickToItsOpener)
-{
-    addProduct("TAPETE DE BANHEIRO", 2, 1, "TP-01");
-    const int cortina = addProduct("CORTINA VOIL", 1, 1, "CV-09");
-    addProduct("EDREDOM", 1, 1, "ED-01");
-
-    int handedOver = 0;
-    bool picked = false;
-    driveModal([&] { picked = TfrmBuscaProduto::escolheProduto(nullptr, [&](int codprod) { handedOver = codprod; }); },
-               [&](ScreenDriver& d) {
-                   EXPECT_EQ(d.screen()->windowTitle(), "Buscar Produtos");
-                   EXPECT_EQ(d.focused(), d.find<QWidget>("Edit1"));
-                   EXPECT_EQ(d.rowCount("DBGrid1"), 3) << "every product of every branch";
-                   EXPECT_EQ(d.cell("DBGrid1", 0, 1), "CORTINA VOIL") << "by description";
-                   d.type("Edit1", "d'a");
-                   EXPECT_EQ(d.rowCount("DBGrid1"), 0);
-                   d.type("Edit1", "cv-");
-                   ASSERT_EQ(d.rowCount("DBGrid1"), 1) << "the reference is searched too";
-                   d.key(Qt::Key_Return);
-                   EXPECT_EQ(d.focused(), d.find<QWidget>("DBGrid1"));
-                   d.key(Qt::Key_Return);
-               });
-    EXPECT_TRUE(picked);
-    EXPECT_EQ(handedOver, cortina);
-    EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ TEST_F(Promocoes, ListsThePeriodOfTheLast120DaysBothEndsIncluded)
 
     // A date that cannot be read leaves the list as it was.
     d.find<QLineEdit>("edtDataInicial")->setText("31/02/2024");
+    messages->expectErrors();
     d.type("edtPesquisa", "D");
     EXPECT_EQ(messages->lastText(), "'31/02/2024' não é uma data válida");
     EXPECT_EQ(listed(d), QStringList({"D'AVILA"}));
@@ -205,6 +206,8 @@ TEST_F(Promocoes, RefusedChoicesChangeNothing)
     for (const auto& c : cases) {
         messages->clear();
         platform->fileAnswers.push_back(c.file);
+        if (c.error)
+            messages->expectErrors();
         d.click("btnImagemFrente");
         EXPECT_EQ(messages->shown().size(), c.error ? 1 : 0) << c.what;
         if (c.error) {

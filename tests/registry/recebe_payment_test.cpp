@@ -4,10 +4,15 @@
 #include "clientes_fixture.h"
 
 #include "db/Format.h"
+#include "registry/KitPayments.h"
 #include "registry/TfrmkitCliente.h"
 #include "ui/DbWidgets.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -105,10 +110,10 @@ TEST_F(RecebeValor, PaymentInHandIsSettledAndLowersTheBalance)
     EXPECT_EQ(balance(), "70.0000");
     EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, Tipo, moeda, dtvencimento = current_date,"
                           " dtquitacao = current_date, dtlancamento = current_date, dtfaturamento = current_date, ativo,"
-                          " codclientekit, numficha, CodLote, codfunc, codvendedor, codusur, nomeusur, codintcli, codcli, obs)"
+                          " codclientekit, numficha, CodLote, codfunc, codvendedor, codusur, nomeusur, codintcli, codcli, CodFilial, obs)"
                           " from contasreceber")
                   .toString(),
-              QString("30.0000|M|1|1|1|1|1|S|50|7|5|10|10|1|ADMIN|CE1|%1|PAGO POR D'AVILA \\ \"X\"").arg(codcli));
+              QString("30.0000|M|1|1|1|1|1|S|50|7|5|10|10|1|ADMIN|CE1|%1|1|PAGO POR D'AVILA \\ \"X\"").arg(codcli));
     EXPECT_EQ(kitDriver_->cell("grdKits", 0, 4), "70,00");  // the kit list was read again
 
     receipt([](ScreenDriver& r) {
@@ -136,6 +141,8 @@ TEST_F(RecebeValor, AmountsThatCannotBePaidWriteNothing)
     receipt([&](ScreenDriver& r) {
         for (const Case& c : cases) {
             messages->clear();
+            if (c.message.contains("não é um valor"))
+                messages->expectErrors();  // the run-time's conversion box
             pay(r, c.typed);
             EXPECT_EQ(messages->texts(), QStringList{c.message}) << qPrintable(c.typed);
             EXPECT_EQ(receivables(), 0) << qPrintable(c.typed);
@@ -174,10 +181,10 @@ TEST_F(RecebeValor, ChequeNeedsBankAndNumberAndStaysOpen)
         EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
     });
     EXPECT_EQ(balance(), "50.0000");
-    EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, moeda, ifnull(dtquitacao, 'aberto'), dtvencimento, numcheque, numbanco)"
-                          " from contasreceber")
+    EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, moeda, ifnull(dtquitacao, 'aberto'), dtvencimento, numcheque, numbanco,"
+                          " CodFilial) from contasreceber")
                   .toString(),
-              "50.0000|2|aberto|" + due.toString(Qt::ISODate) + "|000123|001");
+              "50.0000|2|aberto|" + due.toString(Qt::ISODate) + "|000123|001|1");
 }
 
 TEST_F(RecebeValor, CancellingAPaymentRestoresTheBalance)
@@ -195,10 +202,105 @@ TEST_F(RecebeValor, CancellingAPaymentRestoresTheBalance)
               "N|1|1");
 }
 
+TEST_F(RecebeValor, CreditAnalysisListsTheBranchsReceivablesAndNoCancelledPayment)
+{
+    Session::CodFilialAtual = "2";  // the customer belongs to branch 1; the payments are taken in branch 2
+    receipt([&](ScreenDriver& r) {
+        pay(r, "30,00");
+        pay(r, "20,00");
+    });
+    ASSERT_TRUE(KitPayments::cancel(db().scalar("select codrec from contasreceber where vlliq = 20")));
+    EXPECT_EQ(db().scalar("select group_concat(CodFilial) from contasreceber").toString(), "2,2");
+    // Rows from before receivables carried a branch, and one of another branch.
+    db().exec(QString("insert into contasreceber (codcli, vlliq, moeda, dtvencimento, dtquitacao, ativo, CodFilial) values"
+                      " (%1, 5, 1, '2020-01-10', '2020-01-10', 'S', null), (%1, 9, 1, '2020-02-10', null, null, 0),"
+                      " (%1, 11, 1, '2020-03-10', '2020-03-10', 'S', 3)")
+                  .arg(codcli));
+
+    const struct {
+        QString branch;
+        QStringList open, settled;
+    } cases[] = {
+        {"1", {"9,00"}, {"5,00"}},  // the customer's own branch shows the rows without a branch
+        {"2", {}, {"30,00"}},       // the payment taken there; the cancelled one nowhere
+        {"3", {}, {"11,00"}},
+    };
+    auto belongsTo = [&](const QString& branch) {
+        db().exec(QString("update cadcliente set codfilial = %1 where codcli = %2").arg(branch).arg(codcli));
+    };
+    for (const auto& c : cases) {
+        // Found in the list of the branch looked at, the customer still belongs to branch 1.
+        Session::CodFilialAtual = c.branch;
+        belongsTo(c.branch);
+        open();
+        belongsTo("1");
+        openListed("CE1");
+        auto values = [&](const QString& grid) {
+            QStringList shown;
+            for (int row = 0; row < driver_->rowCount(grid); ++row)
+                shown << driver_->cell(grid, row, 5);
+            return shown;
+        };
+        EXPECT_EQ(values("grdReceberAberto"), c.open) << "branch " << qPrintable(c.branch);
+        EXPECT_EQ(values("grdReceberQuitadas"), c.settled) << "branch " << qPrintable(c.branch);
+        delete screen_.data();
+        settle();
+    }
+}
+
+// Two workstations pay on one kit at once: the other takes 80,00 of the 100,00 and holds the kit's
+// row until ours waits for it; ours then asks for 70,00. Only the lock that the balance check takes
+// makes ours see the 20,00 that is left.
+TEST_F(RecebeValor, TheBalanceCheckWaitsForAnotherWorkstationsPayment)
+{
+    const ConnectionParams params = db().params();
+    std::atomic<bool> holding{false}, oursWaited{false};
+    QThread* other = QThread::create([&] {
+        {
+            QString error;
+            if (Db::openNamed("outra", params, &error)) {
+                QSqlDatabase c = QSqlDatabase::database("outra");
+                QSqlQuery q(c);
+                c.transaction();
+                q.exec("select vlrepasse from clientekit where codclientekit = 50 for update");
+                q.exec("update clientekit set vlrepasse = vlrepasse - 80 where codclientekit = 50");
+                holding = true;
+                QDeadlineTimer deadline(20000);
+                while (!oursWaited && !deadline.hasExpired()) {
+                    oursWaited = q.exec("select count(*) from information_schema.processlist where id <> connection_id()"
+                                        " and (info like 'select ifnull(vlrepasse%' or info like 'update clientekit%')")
+                                 && q.next() && q.value(0).toInt() > 0;
+                    QThread::msleep(5);
+                }
+                c.commit();
+                c.close();
+            }
+            holding = true;
+        }
+        QSqlDatabase::removeDatabase("outra");
+    });
+    other->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 20000));
+
+    KitPayments::Payment payment;
+    payment.amount = "70.00";
+    payment.date = QDate::currentDate();
+    payment.kind = "M";
+    const KitPayments::Outcome outcome = KitPayments::receive({50, codcli, "CE1", 10, 5, 7}, payment);
+    other->wait();
+    delete other;
+
+    EXPECT_TRUE(oursWaited) << "ours never waited for the other workstation's row";
+    EXPECT_EQ(outcome, KitPayments::Outcome::AboveBalance);
+    EXPECT_EQ(balance(), "20.0000");
+    EXPECT_EQ(receivables(), 0);
+}
+
 TEST_F(RecebeValor, AFailedBalanceChangeUndoesItsReceivable)
 {
     const QString failBalance = "create trigger falha_saldo before update on clientekit for each row"
                                 " signal sqlstate '45000' set message_text = 'falha simulada'";
+    messages->expectErrors(2);  // the payment, then the cancellation
     receipt([&](ScreenDriver& r) {
         db().exec(failBalance);
         pay(r, "30,00");

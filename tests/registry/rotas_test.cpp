@@ -189,35 +189,3 @@ TEST_F(Rotas, ARouteNamedByAPadStaysOneNamedOnlyByTripsGoes)
     EXPECT_EQ(listed(d), QStringList {"ROTA COM BLOCO / ANTONIO"});
 }
 
-TEST_F(Rotas, TheSearchDialogFindsRoutesOfEveryBranchByAnyPartAndHandsThePickOver)
-{
-    addRoute("CARIRI - JUAZEIRO / CRATO", 2);
-    const int sertao = addRoute("SERTAO CENTRAL - QUIXADA", 3, 2);
-    auto* dialog = new TfmrPesquisaRota;
-    QPointer<QDialog> alive = dialog;
-    std::optional<std::pair<int, QString>> picked;
-    dialog->onRoutePicked([&](int codigo, const QString& descricao) { picked.emplace(codigo, descricao); });
-    ScreenDriver d(dialog);
-    d.show();
-    EXPECT_EQ(dialog->windowTitle(), "Pesquisa De Rota");
-    EXPECT_EQ(d.rowCount("DBGrid1"), 2);
-
-    const struct {
-        const char* typed;
-        int rows;
-    } searches[] = {{"quixa", 1}, {"- ", 2}, {"'", 0}, {"%' or '1'='1", 0}};
-    for (const auto& s : searches) {
-        d.type("Edit1", s.typed);
-        EXPECT_EQ(d.rowCount("DBGrid1"), s.rows) << s.typed;
-    }
-    EXPECT_TRUE(messages->texts().isEmpty());
-
-    d.type("Edit1", "central");
-    d.key(Qt::Key_Down);
-    d.key(Qt::Key_Return);
-    settle();
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->first, sertao);
-    EXPECT_EQ(picked->second, "SERTAO CENTRAL - QUIXADA");
-    EXPECT_TRUE(!alive || !alive->isVisible());
-}

@@ -178,6 +178,8 @@ TEST_F(Veiculos, OwnersCpfAndInsuranceDatesStopTheSave)
         messages->clear();
         // Straight from the CPF to "Salvar" with the mouse: the save checks before the field's
         // own check on leaving (which follows it) has had a say.
+        if (c.message && c.icon == Messages::Icon::Error)
+            messages->expectErrors();
         d.click("btnSalvar");
         settle();
         if (c.message) {

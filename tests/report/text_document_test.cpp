@@ -1,3 +1,4 @@
+#include "finance/RelClientesBlock.h"
 #include "report/BodyLines.h"
 #include "report/PrintValues.h"
 #include "report/TextDocument.h"
@@ -37,61 +38,65 @@ Where find(const TextDocument& doc, const QString& text)
     return {};
 }
 
-// Blocks of four lines as the customer list prints them: three lines of values and a separator
-// that is left out on lines 87 and 88; a new page when the line reaches 90.
+// Every place a text was printed, in order.
+QList<Where> everywhere(const TextDocument& doc, const QString& text)
+{
+    QList<Where> found;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const TextRun& r : doc.page(p).runs)
+            if (r.text == text)
+                found << Where{p + 1, r.line};
+    return found;
+}
+
+// The customer list's blocks of four lines on its page of 89 lines, a new page when the line
+// reaches 90; customer i is named "C<i>".
 TextDocument customerBlocks(int blocks, int firstLine)
 {
+    assignSeparators();
     TextDocument doc(pageOf(89, 96, 17, 8));
     BodyLines body(doc, 6, 89);
     LinhaImpressao = firstLine;
-    for (int i = 1; i <= blocks; ++i) {
-        body.print(1, QString("C%1 codigo").arg(i));
-        body.advance();
-        body.print(1, QString("C%1 kit").arg(i));
-        body.advance();
-        body.print(1, QString("C%1 repasse").arg(i));
-        body.advance();
-        if (LinhaImpressao < 87 || LinhaImpressao == 89)
-            body.print(1, QString("C%1 sep").arg(i));
-        body.advance();
-    }
+    for (int i = 1; i <= blocks; ++i)
+        imprimeBlocoCliente(body, {QString::number(i), QString("C%1").arg(i), "529.982.247-25", 150, 100, 50, 0});
     doc.finish();
     return doc;
 }
 
 }  // namespace
 
-TEST(TextPaging, BlocksOfFourBreakWhenTheLineReaches90)
+TEST(TextPaging, CustomerBlocksOfFourBreakWhenTheLineReaches90)
 {
     const TextDocument doc = customerBlocks(25, 6);
     ASSERT_EQ(doc.pageCount(), 2);
     for (int i = 1; i <= 21; ++i)
-        EXPECT_EQ(find(doc, QString("C%1 codigo").arg(i)), (Where{1, 6 + 4 * (i - 1)})) << "block " << i;
-    EXPECT_EQ(find(doc, "C21 codigo"), (Where{1, 86}));
-    EXPECT_EQ(find(doc, "C21 repasse"), (Where{1, 88}));
-    EXPECT_EQ(find(doc, "C21 sep"), (Where{1, 89}));
-    EXPECT_EQ(find(doc, "C22 codigo"), (Where{2, 6}));
-    EXPECT_EQ(find(doc, "C25 sep"), (Where{2, 21}));
+        EXPECT_EQ(find(doc, QString("C%1").arg(i)), (Where{1, 6 + 4 * (i - 1)})) << "block " << i;
+    EXPECT_EQ(find(doc, "C21"), (Where{1, 86}));
+    EXPECT_EQ(everywhere(doc, "VL.REPASSE:").value(20), (Where{1, 88}));
+    const QList<Where> separators = everywhere(doc, SeparadorTraco96);
+    EXPECT_TRUE(separators.contains(Where{1, 89})) << "the 21st block keeps its separator on line 89";
+    EXPECT_EQ(find(doc, "C22"), (Where{2, 6}));
+    EXPECT_EQ(separators.value(separators.size() - 1), (Where{2, 21}));
+    EXPECT_EQ(separators.size(), 25);
 }
 
-TEST(TextPaging, SeparatorLeftOutOnLines87And88)
+TEST(TextPaging, CustomerBlockSeparatorLeftOutOnLines87And88)
 {
     // Started two lines lower, the 20th block's separator would fall on line 87 and the next
     // block runs over the page break.
     const TextDocument doc = customerBlocks(22, 8);
-    EXPECT_EQ(find(doc, "C19 sep"), (Where{1, 83}));
-    EXPECT_EQ(find(doc, "C20 repasse"), (Where{1, 86}));
-    EXPECT_EQ(find(doc, "C20 sep"), Where{}) << "line 87 carries no separator";
-    EXPECT_EQ(find(doc, "C21 codigo"), (Where{1, 88}));
-    EXPECT_EQ(find(doc, "C21 kit"), (Where{1, 89}));
-    EXPECT_EQ(find(doc, "C21 repasse"), (Where{2, 6}));
-    EXPECT_EQ(find(doc, "C21 sep"), (Where{2, 7}));
-    for (const TextPage& page : doc.pages())
-        for (const TextRun& r : page.runs) {
-            if (r.text.endsWith("sep")) {
-                EXPECT_TRUE(r.line < 87 || r.line == 89) << qPrintable(r.text) << " on line " << r.line;
-            }
-        }
+    const QList<Where> separators = everywhere(doc, SeparadorTraco96);
+    EXPECT_TRUE(separators.contains(Where{1, 83}));
+    EXPECT_EQ(find(doc, "C20"), (Where{1, 84}));
+    EXPECT_EQ(everywhere(doc, "VL.REPASSE:").value(19), (Where{1, 86}));
+    EXPECT_FALSE(separators.contains(Where{1, 87})) << "line 87 carries no separator";
+    EXPECT_EQ(find(doc, "C21"), (Where{1, 88}));
+    EXPECT_EQ(everywhere(doc, "VL.KIT....:").value(20), (Where{1, 89}));
+    EXPECT_EQ(everywhere(doc, "VL.REPASSE:").value(20), (Where{2, 6}));
+    EXPECT_TRUE(separators.contains(Where{2, 7}));
+    for (const Where& w : separators)
+        EXPECT_TRUE(w.line < 87 || w.line == 89) << w;
+    EXPECT_EQ(separators.size(), 21);
 }
 
 TEST(TextPaging, RowsOfThreeLinesBreakPast63)

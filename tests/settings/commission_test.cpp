@@ -114,6 +114,7 @@ TEST_F(Comissao, ABandIsChangedAndDeletedOnlyAfterTheQuestion)
     driver->click("btnAlterar");
     messages->answer(Messages::Button::No);
     driver->click("btnExcluir");
+    EXPECT_EQ(messages->lastText(), "Excluir Faixa de Comissão?");
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Question);
     EXPECT_EQ(database().scalar("select count(*) from comissaoparam").toInt(), 4);
     EXPECT_TRUE(enabled("btnSalvar")) << "\"Não\" keeps the band in editing";

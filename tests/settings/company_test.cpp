@@ -68,6 +68,8 @@ TEST_F(Empresa, CnpjIsCheckedOnLeavingItsField)
         driver->type("edtcnpj", "");
         driver->key(Qt::Key_Backspace);
         driver->type("edtcnpj", c.typed);
+        if (QString(c.message).contains("não é um valor"))
+            messages->expectErrors();  // the run-time's conversion box
         leaveTo("edtrazaosocial");
         EXPECT_EQ(driver->find<QLineEdit>("edtcnpj")->text(), c.kept);
         if (QString(c.message).isEmpty()) {
@@ -158,6 +160,7 @@ TEST_F(Empresa, LogoIsCopiedIntoThePictureFolderUnlessItIsThere)
     database().exec("update cadempresa set logotipo = null where codempresa = 1");
     driver->click("btnAlterar");
     platform->fileAnswers.push_back(outra);
+    messages->expectErrors();
     driver->click("btnProcurarImagem");
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_EQ(messages->lastText(), "Esta foto já existe.");

@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "registry/TfrmCadastroContaGerencial.h"
 #include "support/TempConfig.h"
 #include "ui/DbWidgets.h"
 
@@ -146,6 +147,7 @@ TEST_F(Parametros, CodeFieldsRefuseCodesNotRegistered)
         SCOPED_TRACE(c.field);
         const QString label = QString(c.field).replace("edt", "lbl");
         messages->clear();
+        messages->expectErrors();
         retype(c.field, c.unknown);
         leaveTo("edtqtdiasatraso");
         ASSERT_EQ(messages->shown().size(), 1);
@@ -168,6 +170,7 @@ TEST_F(Parametros, CodeFieldsRefuseCodesNotRegistered)
 
     // A code still in its field when "Salvar" is pressed is looked up too.
     retype("edtcontacredito", "99");
+    messages->expectErrors();
     driver->find<QAbstractButton>("btnSalvar")->click();
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_EQ(messages->lastText(), kConta);
@@ -203,9 +206,9 @@ TEST_F(Parametros, ARefusedRowWritesNoneAndKeepsTheEdits)
     open();
     driver->type("edtqtdiasatraso", "7");
     driver->type("edtPercVendaCli", "99999999");  // beyond the column's precision
+    messages->expectErrors();
     driver->click("btnSalvar");
-    ASSERT_FALSE(messages->shown().isEmpty());
-    EXPECT_NE(messages->lastText(), kSalvo);
+    EXPECT_EQ(messages->errorCount(), 1) << "the server's refusal";
     EXPECT_TRUE(messages->texts().filter(kSalvo).isEmpty());
     EXPECT_TRUE(editing());
     EXPECT_TRUE(database().scalar("select qtdiasatraso from cadparametos").isNull());
@@ -240,7 +243,10 @@ TEST_F(Parametros, CommissionBandsAndAccountsOpenOverTheScreen)
     driveModal([&] { driver->click("btnComissao"); },
                [](ScreenDriver& bands) { EXPECT_EQ(bands.screen()->windowTitle(), "Comissão Parâmetrizado"); });
     driveModal([&] { driver->find<QAction>("actCadastrarConta")->trigger(); },
-               [](ScreenDriver& accounts) { EXPECT_TRUE(accounts.find<QWidget>("DBGrid1")); });
+               [](ScreenDriver& accounts) {
+                   EXPECT_TRUE(qobject_cast<TfrmCadastroContaGerencial*>(accounts.screen()));
+                   EXPECT_EQ(accounts.screen()->windowTitle(), "Cadastro de Contas Gerenciais");
+               });
     EXPECT_TRUE(driver->isOpen());
     EXPECT_TRUE(editing());
 }

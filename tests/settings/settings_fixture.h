@@ -30,8 +30,6 @@ protected:
         Session::CodUsuarioLogado = "1";
         Session::LoginUsuarioLogado = "ADMIN";
         Session::CodFilialAtual = "1";
-        // The database's refusals reach the scripted boxes, where a test sees them.
-        Messages::installDatabaseErrorBox();
     }
 
     void TearDown() override
@@ -39,7 +37,6 @@ protected:
         if (screen)
             screen->close();
         settle();
-        Db::setErrorReporter({});
     }
 
     ScreenDriver& openCommand(const char* command) { return show(Commands::find(command)->open(nullptr)); }

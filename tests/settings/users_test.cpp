@@ -75,6 +75,7 @@ TEST_F(Usuarios, TheAdministratorIsNeverDeletedOtherUsersAreAtOnce)
     driver->click("btnExcluir");
     EXPECT_EQ(database().scalar("select count(*) from cadusuario where codusur = 1").toInt(), 1);
     ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->lastText(), "O usuário ADMIN (código 1) é o administrador do sistema e não pode ser excluído.");
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Warning);
 
     pick("MARIA");

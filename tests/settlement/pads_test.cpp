@@ -170,6 +170,7 @@ TEST_F(Settlement, FailureBetweenPadAndLinesLeavesBothAsTheyWere)
                     " signal sqlstate '45000' set message_text = 'falha provocada'");
     open();
     messages->answerInput(n(cliente));
+    messages->expectErrors();
     settlePad(0);
     ASSERT_FALSE(messages->shown().isEmpty());
     EXPECT_TRUE(messages->lastText().contains("falha provocada")) << messages->lastText().toStdString();

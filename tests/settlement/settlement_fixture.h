@@ -30,7 +30,6 @@ protected:
         Session::CodFilialAtual = "1";
         Session::CodUsuarioLogado = "1";
         Session::LoginUsuarioLogado = "ADMIN";
-        Messages::installDatabaseErrorBox();
         for (const char* table : {"cadlote", "cadlotevendedor", "cadbloco", "cadblocoitens", "cadveiculo", "cadfunc",
                  "cadrotavenda", "clientekit", "cadcliente", "cadkit", "cadprod", "cadsecao"})
             database().exec(QString("delete from %1").arg(table));

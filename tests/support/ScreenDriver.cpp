@@ -124,6 +124,35 @@ void driveModal(const std::function<void()>& opener, const std::function<void(Sc
         ADD_FAILURE() << "no modal screen was opened";
 }
 
+ShowCloser::ShowCloser(std::function<bool(QWidget*)> isWanted)
+    : isWanted_(std::move(isWanted))
+{
+    qApp->installEventFilter(this);
+}
+
+ShowCloser::~ShowCloser() { qApp->removeEventFilter(this); }
+
+bool ShowCloser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && isWanted_(w)) {
+            ++count_;
+            // Once its own event loop runs, as a click would come.
+            QMetaObject::invokeMethod(
+                w,
+                [w] {
+                    if (auto* dialog = qobject_cast<QDialog*>(w))
+                        dialog->reject();
+                    else
+                        w->close();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

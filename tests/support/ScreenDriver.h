@@ -59,5 +59,21 @@ private:
 // screen shows up. Nests: steps may drive a screen that the screen opens.
 void driveModal(const std::function<void()>& opener, const std::function<void(ScreenDriver&)>& steps);
 
+// Closes every window of the given kind (a message box, the login) as soon as it shows, as a person
+// dismissing it would, and counts them; no timer and no fixed wait. Lives for one test.
+class ShowCloser : public QObject {
+public:
+    explicit ShowCloser(std::function<bool(QWidget*)> isWanted);
+    ~ShowCloser() override;
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool(QWidget*)> isWanted_;
+    int count_ = 0;
+};
+
 // Processes pending events, deferred deletions included.
 void settle();

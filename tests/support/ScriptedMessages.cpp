@@ -1,6 +1,9 @@
 #include "support/ScriptedMessages.h"
 
+#include "db/Database.h"
+
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 ScriptedMessages::Guard::Guard()
@@ -8,9 +11,19 @@ ScriptedMessages::Guard::Guard()
     auto s = std::make_unique<ScriptedMessages>();
     scripted_ = s.get();
     previous_ = Messages::install(std::move(s));
+    Messages::installDatabaseErrorBox();
 }
 
-ScriptedMessages::Guard::~Guard() { Messages::install(std::move(previous_)); }
+ScriptedMessages::Guard::~Guard()
+{
+    Db::setErrorReporter({});
+    Messages::install(std::move(previous_));
+}
+
+int ScriptedMessages::errorCount() const
+{
+    return int(std::count_if(shown_.cbegin(), shown_.cend(), [](const Shown& s) { return s.box.icon == Messages::Icon::Error; }));
+}
 
 QStringList ScriptedMessages::texts() const
 {
@@ -24,6 +37,12 @@ Messages::Button ScriptedMessages::show(const Messages::Box& box)
 {
     Messages::Button answer = box.defaultButton;
     const bool isQuestion = box.buttons.size() > 1;
+    if (box.icon == Messages::Icon::Error && !anyErrors_) {
+        if (expectedErrors_ > 0)
+            --expectedErrors_;
+        else
+            ADD_FAILURE() << "unexpected error box: " << qPrintable(box.text);
+    }
     if (isQuestion) {
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected question: " << qPrintable(box.text);

@@ -136,6 +136,7 @@ TEST_F(Avaria, FailureOfTheLogLeavesTheStockAsItWas)
     choose("CORTINA");
     database().exec("create trigger falha_extrato before insert on extratomp for each row"
                     " signal sqlstate '45000' set message_text = 'extrato recusado'");
+    messages->expectErrors();
     process("2");
     database().exec("drop trigger falha_extrato");
     ASSERT_FALSE(messages->texts().isEmpty());

@@ -257,6 +257,7 @@ TEST_F(Compra, FailedStockUpdateLeavesTheOrderUnsavedToSaveAgain)
                                    " 'estoque recusado'; end if; end").arg(tapete));
     messages->clear();
     messages->answer(Messages::Button::No);  // leaving the emptied product box for the button asks
+    messages->expectErrors();
     d.click("btnSalvar");
     settle();
     database().exec("drop trigger falha_estoque");
@@ -317,13 +318,15 @@ TEST_F(Compra, TwoConnectionsRaisingOneProductAtOnceKeepBothRaises)
         // Both wait for the held row before it is let go.
         QSqlQuery waits(database().db());
         int waiting = 0;
-        for (int tries = 0; tries < 250 && waiting < 2; ++tries) {
-            QTest::qWait(20);
-            waiting = waits.exec("select count(*) from information_schema.processlist where info like 'update cadprod%'")
-                              && waits.next()
-                          ? waits.value(0).toInt()
-                          : 0;
-        }
+        QTest::qWaitFor(
+            [&] {
+                waiting = waits.exec("select count(*) from information_schema.processlist where info like 'update cadprod%'")
+                                  && waits.next()
+                              ? waits.value(0).toInt()
+                              : 0;
+                return waiting >= 2;
+            },
+            5000);
         EXPECT_EQ(waiting, 2);
         EXPECT_TRUE(holder.commit());
         for (QThread* t : machines) {

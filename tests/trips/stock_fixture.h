@@ -21,7 +21,6 @@ protected:
         Session::CodUsuarioLogado = "1";
         Session::LoginUsuarioLogado = "ADMIN";
         Session::CodFilialAtual = "1";
-        Messages::installDatabaseErrorBox();
         for (const char* table : {"pedcompraitens", "pedcompra", "extratomp", "cadprod", "cadfornec"})
             database().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
@@ -32,7 +31,6 @@ protected:
             screen->close();
         settle();
         delete screen.data();
-        Db::setErrorReporter({});
     }
 
     ScreenDriver& open(const char* command)

@@ -151,7 +151,7 @@ TEST_F(ButtonStates, StateDrivenButtonsFollowTheDatasetsStateAndRows)
         {"editing", [&] { s->tblTeste->edit(); }, editing},
         {"after cancelling", [&] { s->tblTeste->cancel(); }, browsingWithRows},
         {"after deleting the last row", [&] { s->tblTeste->remove(); }, {"btnNovo", "btnSair", "grdLista"}},
-        {"closed", [&] { s->tblTeste->close(); }, {"edtNome"}},
+        {"closed (or failed to open): still left by Sair", [&] { s->tblTeste->close(); }, {"btnSair", "edtNome"}},
         {"reopened over rows", [&] { database().exec("insert into tb (nome) values ('BIA')"); s->tblTeste->open(); }, browsingWithRows},
     };
     for (const auto& step : steps) {

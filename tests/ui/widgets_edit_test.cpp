@@ -204,8 +204,10 @@ TEST_F(WidgetEdit, NumbersAreReadInTheBrazilianFormAndAnUnreadableOneKeepsTheFoc
         c.edit->selectAll();
         QTest::keyClick(c.edit, Qt::Key_Delete);
         QTest::keyClicks(c.edit, c.typed);
-        form.leaveFor(form.other);
         const bool readable = c.written.isValid() || c.typed.isEmpty();
+        if (!readable)
+            messages->expectErrors();
+        form.leaveFor(form.other);
         if (readable) {
             EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->lastText());
             EXPECT_EQ(ds->value(c.edit == valor ? "valor" : "qtd"), c.written);
@@ -248,6 +250,7 @@ TEST_F(WidgetEdit, PostIsRefusedWhileAFieldHoldsUnreadableText)
     qtd->selectAll();
     QTest::keyClick(qtd, Qt::Key_Delete);
     QTest::keyClicks(qtd, "12x");
+    messages->expectErrors();
     EXPECT_FALSE(ds->post());
     EXPECT_EQ(ds->state(), Dataset::Edit);
     EXPECT_EQ(messages->lastText(), conversionErrorMessage("12x", false));
@@ -285,6 +288,7 @@ TEST_F(WidgetEdit, DateEditShowsNullAsEmptyAndWritesDates)
     nascimento->setFocus();
     nascimento->home(false);
     QTest::keyClicks(nascimento, "31022024");
+    messages->expectErrors();
     form.leaveFor(form.other);
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_EQ(messages->lastText(), conversionErrorMessage("31/02/2024", true));

@@ -1,6 +1,7 @@
 // Checks made on leaving a field: once per leaving, the focus sent back on failure, and never
 // fired by the focus changes of a message box, another window or the window closing.
 
+#include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
@@ -11,13 +12,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-void settle()
+void pump()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -61,7 +63,7 @@ protected:
         });
         activate(window);
         cpf->setFocus();
-        settle();
+        pump();
         ASSERT_TRUE(cpf->hasFocus());
     }
 
@@ -76,14 +78,14 @@ TEST_F(WidgetExitCheck, AFailedCheckShowsItsMessageOnceAndPutsTheFocusBack)
 {
     ScriptedMessages::Guard messages;
     other->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 1);
     EXPECT_EQ(messages->texts(), QStringList{"CPF inválido"});
     EXPECT_TRUE(cpf->hasFocus());
 
     // Tab leaves the field the same way: one more run, one more message.
     QTest::keyClick(cpf, Qt::Key_Tab);
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 2);
     EXPECT_EQ(messages->shown().size(), 2);
     EXPECT_TRUE(cpf->hasFocus());
@@ -92,7 +94,7 @@ TEST_F(WidgetExitCheck, AFailedCheckShowsItsMessageOnceAndPutsTheFocusBack)
     // entering it.
     cpfValid = true;
     nome->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 3);
     EXPECT_EQ(messages->shown().size(), 2);
     EXPECT_TRUE(nome->hasFocus());
@@ -108,11 +110,11 @@ TEST_F(WidgetExitCheck, ChecksRunInOrderAndStopAtTheFirstRefusal)
         return true;
     });
     other->setFocus();
-    settle();
+    pump();
     EXPECT_TRUE(ran.isEmpty()) << "the first check refused";
     cpfValid = true;
     other->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(ran, QStringList{"second"});
     EXPECT_TRUE(other->hasFocus());
 }
@@ -133,11 +135,11 @@ public:
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         ok->setFocus();
-        settle();
+        pump();
         dialog.hide();
         if (previous)
             QApplication::setActiveWindow(previous);
-        settle();
+        pump();
         return Messages::Button::Ok;
     }
 
@@ -151,7 +153,7 @@ TEST_F(WidgetExitCheck, TheFocusChangesOfAMessageBoxFireNoOtherCheck)
     nomeValid = false;  // the field the user went to would complain too, were it checked
 
     nome->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(boxes.shown, QStringList{"CPF inválido"});
     EXPECT_EQ(cpfRuns, 1);
     EXPECT_EQ(nomeRuns, 0);
@@ -162,27 +164,18 @@ TEST_F(WidgetExitCheck, TheFocusChangesOfAMessageBoxFireNoOtherCheck)
 TEST_F(WidgetExitCheck, TheRealMessageBoxShowsOnceAndTheFocusComesBack)
 {
     auto previous = Messages::install(nullptr);  // the program's own dialogs
-    QTimer closer;
-    int boxes = 0;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++boxes;
-            modal->close();
-        }
-    });
-    closer.start(30);
+    ShowCloser closer([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; });
     nomeValid = false;
     nome->setFocus();
-    for (int i = 0; i < 20; ++i)
-        QTest::qWait(20);
-    closer.stop();
-    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.count() > 0 && !QApplication::activeModalWidget(); }, 5000));
+    pump();
+    EXPECT_EQ(closer.count(), 1);
     EXPECT_EQ(cpfRuns, 1);
     EXPECT_EQ(nomeRuns, 0);
     // The offscreen platform does not give the activation back the way a window manager does.
     EXPECT_EQ(window.focusWidget(), cpf);
     activate(window);
-    settle();
+    pump();
     EXPECT_TRUE(cpf->hasFocus());
     EXPECT_EQ(cpfRuns, 1);
     EXPECT_EQ(nomeRuns, 0);
@@ -196,24 +189,24 @@ TEST_F(WidgetExitCheck, NoCheckWhenTheFocusLeavesForAnotherWindowOrTheWindowClos
     auto* edit = new QLineEdit(&elsewhere);
     activate(elsewhere);
     edit->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 0);
 
     activate(window);
-    settle();
+    pump();
     EXPECT_TRUE(cpf->hasFocus()) << "the window gives the focus back to the field it had";
     EXPECT_EQ(cpfRuns, 0);
 
     // The screen disables the field (a save ending the editing): the focus moves on unchecked.
     cpf->setEnabled(false);
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 0);
     cpf->setEnabled(true);
     cpf->setFocus();
-    settle();
+    pump();
 
     window.close();
-    settle();
+    pump();
     EXPECT_EQ(cpfRuns, 0);
     EXPECT_TRUE(messages->shown().isEmpty());
 }
@@ -223,7 +216,7 @@ TEST_F(WidgetExitCheck, AButtonPressedToLeaveIsNotClickedWhenTheCheckFails)
     ScriptedMessages::Guard messages;
     QSignalSpy clicked(button, &QPushButton::clicked);
     QTest::mousePress(button, Qt::LeftButton);
-    settle();
+    pump();
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(cpfRuns, 1);
     EXPECT_EQ(clicked.count(), 0);
@@ -232,7 +225,7 @@ TEST_F(WidgetExitCheck, AButtonPressedToLeaveIsNotClickedWhenTheCheckFails)
 
     cpfValid = true;
     QTest::mousePress(button, Qt::LeftButton);
-    settle();
+    pump();
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
 }
@@ -250,12 +243,12 @@ TEST_F(WidgetExitCheck, AFieldMadeOfSeveralControlsIsLeftOnlyWhenTheFocusGoesOut
     });
     cpfValid = true;
     sexo->button(0)->setFocus();
-    settle();
+    pump();
     sexo->button(1)->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(runs, 0) << "moving inside the group is not leaving it";
     other->setFocus();
-    settle();
+    pump();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(sexo->button(1)->hasFocus()) << "back to the very control that was left";
 }
