@@ -34,7 +34,8 @@ const Command* find(const QList<Command>& list, const QString& name);
 const Command* find(const QString& name);
 
 // Creates the command's screen anew, shows it modally and frees it when it closes, also when the
-// screen already freed itself. False (and nothing shown) when the command has no screen.
+// screen already freed itself. False (and nothing shown) when the command has no screen, or when
+// its opening queries failed (their first failure is shown).
 bool run(const Command& command, QWidget* owner);
 
 }  // namespace Commands

@@ -1,43 +1,13 @@
 #include "trips/TripWrites.h"
 
-#include "db/Database.h"
+#include "db/Transaction.h"
 #include "registry/VehiclePick.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QStringList>
 
 namespace TripWrites {
 
 namespace {
-
-// Runs the statements in one transaction on the shared connection; false (everything rolled
-// back, the message shown) when the server refused any of them.
-bool runTogether(const QStringList& statements)
-{
-    QSqlDatabase db = Db::connection();
-    if (!db.isOpen() && !Db::open())
-        return false;
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
-        return false;
-    }
-    QString error;
-    for (const QString& sql : statements) {
-        if (!Db::exec(db, sql, &error)) {
-            db.rollback();
-            Db::reportError(error);
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        Db::reportError(message);
-        return false;
-    }
-    return true;
-}
 
 // A travelling vehicle goes back to the company unless another trip still on the road names it:
 // one not concluded whose planned arrival has not passed. A vehicle someone set otherwise by hand
@@ -61,7 +31,7 @@ bool deleteTrip(int codlote, int codveiculo, bool withPads)
     statements << "delete from cadlote where codlote = " + QString::number(codlote);
     if (codveiculo > 0)
         statements << releaseVehicle(codveiculo, codlote);
-    if (!runTogether(statements))
+    if (!Db::runInTransaction(statements))
         return false;
     if (VehiclePick::lastTaken() == codveiculo)
         VehiclePick::setLastTaken(0);
@@ -75,7 +45,7 @@ bool restoreVehicle(int codlote, int picked, int own)
         statements << releaseVehicle(picked, codlote);
     if (own > 0)
         statements << "update cadveiculo set situacao = 'Em Viajem' where codveiculo = " + QString::number(own);
-    if (!runTogether(statements))
+    if (!Db::runInTransaction(statements))
         return false;
     VehiclePick::setLastTaken(own);
     return true;
