@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The one way the program writes several statements as a unit: all of them or none.
