@@ -40,6 +40,13 @@ bool savePurchase(const QString& numped, const QString& codfornec, const QDate& 
     const QString order = SomenteNumeros(numped);
     return Db::runInTransaction(
         [&](Db::Work& work) {
+            // The header is locked first; one that already has its time of saving was saved
+            // (perhaps by a commit whose answer was lost), and its stock is not raised twice.
+            QSqlQuery header(work.db());
+            if (!work.run(header, "select hrpedido is not null from pedcompra where numped = " + order + " for update"))
+                return false;
+            if (header.next() && header.value(0).toInt() != 0)
+                return true;
             QSqlQuery total(work.db());
             if (!work.run(total, "select ifnull(sum(vltotal),0) as total from pedcompraitens where numped = " + order))
                 return false;
