@@ -10,6 +10,7 @@ namespace Db {
 namespace {
 
 ConnectionParams g_params;
+QSqlError g_openError;
 std::vector<std::function<void(QSqlDatabase&)>> g_afterConnect;
 
 struct Watcher {
@@ -101,19 +102,39 @@ bool open(QString* error)
 {
     QSqlDatabase db = ensureShared();
     closeConnection(db);
+    g_openError = QSqlError();
     // open()'s result decides: lastError() may hold a stale error after a later success.
     if (!db.open()) {
+        g_openError = db.lastError();
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    if (!applySession(db, error)) {
+    QString sessionError;
+    if (!applySession(db, &sessionError)) {
+        g_openError = QSqlError(QString(), sessionError, QSqlError::ConnectionError, QStringLiteral("session"));
+        if (error)
+            *error = sessionError;
         db.close();
         return false;
     }
     for (auto& step : g_afterConnect)
         step(db);
     return true;
+}
+
+QSqlError lastOpenError() { return g_openError; }
+
+void reportOpenFailure()
+{
+    const QSqlError e = g_openError;
+    if (!e.isValid() || isConnectionLost(e))
+        reportError(QString::fromUtf8(kNoConnectionMessage), errorText(e));
+    else
+        reportError(e.nativeErrorCode() == QLatin1String("session")
+                        ? QStringLiteral("A sessão do banco de dados não pôde ser ajustada; o programa não trabalha com ela.")
+                        : errorText(e),
+                    errorText(e));
 }
 
 bool isOpen() { return QSqlDatabase::contains(kConnectionName) && QSqlDatabase::database(kConnectionName, false).isOpen(); }
@@ -182,10 +203,9 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
 bool exec(const QString& sql, QString* error)
 {
     QSqlDatabase db = ensureShared();
-    QString openError;
-    if (!db.isOpen() && !open(&openError)) {
+    if (!db.isOpen() && !open()) {
         if (error)
-            *error = QString::fromUtf8(kNoConnectionMessage);
+            *error = userMessage(g_openError);
         return false;
     }
     return exec(db, sql, error);

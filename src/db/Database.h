@@ -41,6 +41,11 @@ ConnectionParams currentParams();
 // Opens the shared connection with the configured target; on success applies the session and runs
 // the after-connect steps. Returns false and fills *error on failure.
 bool open(QString* error = nullptr);
+// Why the last open() of the shared connection failed.
+QSqlError lastOpenError();
+// The failure to report when the shared connection could not be opened: the connection message
+// (the driver's text as detail) when the server is out of reach, the server's refusal otherwise.
+void reportOpenFailure();
 bool isOpen();
 void close();
 

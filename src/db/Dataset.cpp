@@ -89,12 +89,11 @@ void Dataset::fail(const QSqlError& error)
 
 bool Dataset::runQuery()
 {
-    if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName) {
-        QString error;
-        if (!Db::open(&error)) {
-            fail(QString::fromUtf8(Db::kNoConnectionMessage), error);
-            return false;
-        }
+    if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName && !Db::open()) {
+        const QSqlError e = Db::lastOpenError();
+        const bool lost = !e.isValid() || Db::isConnectionLost(e);
+        fail(lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e), Db::errorText(e));
+        return false;
     }
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(false);

@@ -18,9 +18,8 @@ QVariant firstValue(const QString& table, const QString& column)
         return {};
     }
     QSqlDatabase db = Db::connection();
-    QString error;
-    if (!db.isOpen() && !Db::open(&error)) {
-        Db::reportError(QString::fromUtf8(Db::kNoConnectionMessage), error);
+    if (!db.isOpen() && !Db::open()) {
+        Db::reportOpenFailure();
         return {};
     }
     QSqlQuery q(db);

@@ -56,9 +56,12 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
     bool reconnected = false;
     for (int attempt = 1;; ++attempt) {
         if (!db.isOpen()) {
-            QString error;
-            if (!isShared(db) || !open(&error)) {
-                reportError(QString::fromUtf8(kNoConnectionMessage), error);
+            if (!isShared(db)) {
+                reportError(QString::fromUtf8(kNoConnectionMessage));
+                return TxResult::Failed;
+            }
+            if (!open()) {
+                reportOpenFailure();
                 return TxResult::Failed;
             }
             db = connection();

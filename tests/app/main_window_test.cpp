@@ -236,11 +236,15 @@ TEST_F(MainWindow, AScreenWhoseQueriesFailDoesNotOpen)
     unreachable.port = 1;  // nothing listens there
     Db::configure(unreachable);
     // Should the screen open anyway, it is closed again instead of waiting for a person.
-    QTimer::singleShot(5000, [] {
+    QTimer guard;  // stops with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
         if (QWidget* w = QApplication::activeModalWidget())
             w->close();
     });
+    guard.start(5000);
     const bool ran = Commands::run({"OpClientes", "CLIENTES", "CADASTROS", makeScreen<ReadingScreen>}, nullptr);
+    guard.stop();
     Db::configure(database().params());
     ASSERT_TRUE(Db::open());
     Db::setErrorReporter({});
