@@ -213,6 +213,7 @@ void TfrmPrestacaoDeContas::criaTela()
     placeWithCaption(entradaGrid, QStringLiteral("Valor Recebido"), edtValor, 0, 1);
     placeWithCaption(entradaGrid, QStringLiteral("Valor de Repasse"), edtRepasse, 0, 2);
     entradaGrid->addWidget(btnInserirEntrada, 1, 3);
+    entradaGrid->setRowStretch(2, 1);
     connect(edtValor, &QLineEdit::editingFinished, this, [this] { calculaRepasse(false); });
     connect(btnInserirEntrada, &QPushButton::clicked, this, &TfrmPrestacaoDeContas::btnInserirEntradaClick);
 

@@ -361,20 +361,25 @@ TEST_F(CardSettlementScreen, DeletingAnEntryRemovesItsInstalmentTogetherAndOnlyT
 {
     database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
     ScreenDriver& s = abre();
-    lanca("40");
-    lanca("10");
-    ASSERT_EQ(receivables().size(), 4);
+    lanca("40");  // instalment 1: 40,00 paid, 50,00 open
+    lanca("50");  // instalment 2: 50,00 paid, nothing left open
+    ASSERT_EQ(receivables().size(), 3);
     selectRow("DBGrid1", 1);  // the remainder of the first instalment
     messages->answer(Button::No);
     action("actExcluirLancamento")->trigger();
-    EXPECT_EQ(receivables().size(), 4);
+    EXPECT_EQ(receivables().size(), 3);
     messages->answer(Button::Yes);
     action("actExcluirLancamento")->trigger();
     EXPECT_EQ(messages->lastText(), "Deseja Excluir?");
     EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '1'").arg(bloco)), 0);
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 2);
-    EXPECT_EQ(s.rowCount("DBGrid1"), 2);
+    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 1);
+    EXPECT_EQ(s.rowCount("DBGrid1"), 1);
     EXPECT_TRUE(messages->allAnswersUsed());
+
+    // The next payment takes a number no instalment of the pad has, though one row is left.
+    lanca("10");
+    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '3'").arg(bloco)), 2);
+    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 1);
 }
 
 TEST_F(CardSettlementScreen, AnExchangeLineJoinsThePadWithNothingSoldOrReturnedAndGoesWithoutAQuestion)
