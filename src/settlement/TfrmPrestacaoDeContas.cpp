@@ -269,7 +269,7 @@ void TfrmPrestacaoDeContas::criaTela()
     rgMotivo->setItemIndex(0);
     btnOkMotivo = botao("btnOkMotivo", QStringLiteral("OK"), pMotivo);
     btnFecharMotivo = botao("btnFecharMotivo", QStringLiteral("X"), pMotivo);
-    btnFecharMotivo->setAccessibleName(QStringLiteral("Fechar motivo"));
+    btnFecharMotivo->setAccessibleDescription(QStringLiteral("Fecha o painel do motivo"));
     motivoLayout->addWidget(rgMotivo, 1);
     motivoLayout->addWidget(btnOkMotivo);
     motivoLayout->addWidget(btnFecharMotivo);

@@ -234,6 +234,26 @@ TEST_F(CardSettlementScreen, TypedSoldQuantitiesSplitEachLineAndMoveDown)
     vende(0, "5");
     EXPECT_EQ(line(1, "qtvendido, qtdevolvido, VlVendido, VlDevolvido"), "5.0000 0.0000 50.00 0.00");
     EXPECT_EQ(s.label("lblVlDevolvido"), "0,00");
+
+    // Enter on a recorded line records it again as it stands and moves on.
+    auto* grid = s.find<DataGrid>("DBGrid2");
+    selectRow("DBGrid2", 0);
+    grid->setFocus();
+    messages->clear();
+    s.key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(messages->texts(), QStringList{"1 - BRINCO DOURADO"});
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // Esc in a cell being typed gives the cell up; the screen stays.
+    QTest::keyClicks(grid, "1");
+    ASSERT_TRUE(grid->isTyping());
+    s.key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(grid->isTyping());
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_FALSE(s.find<QGroupBox>("pMotivo")->isVisible());
+    EXPECT_EQ(line(2, "qtvendido"), "2.0000");
 }
 
 TEST_F(CardSettlementScreen, SoldQuantityAboveCarriedNegativeOrNotANumberIsRefusedAndNothingWritten)
