@@ -112,6 +112,7 @@ Commission comissao(qint64 vendido)
     Commission result;
     result.due = vendido;
     const CommissionBands::Commission band = CommissionBands::forSoldValue(FixedPoint::toDouble(vendido, kCents));
+    result.failed = band.failed;
     if (!band.found)
         return result;
     result.found = true;

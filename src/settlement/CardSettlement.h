@@ -40,6 +40,7 @@ QString refusalMessage(SoldRefusal refusal);
 
 // The customer's commission on the value sold, by the commission bands.
 struct Commission {
+    bool failed = false;     // the bands could not be read (the database's message was shown)
     bool found = false;      // a band covers the value
     qint64 percent = 0;      // the band's percentage, 1/10000
     qint64 commission = 0;   // cents

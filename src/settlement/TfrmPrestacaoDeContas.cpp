@@ -335,6 +335,8 @@ void TfrmPrestacaoDeContas::atualizaTotais()
 
     lblTotal->setText(dinheiro(vendido));
     const CardSettlement::Commission c = CardSettlement::comissao(vendido);
+    if (c.failed)
+        totaisOk_ = false;  // no payment is written on a commission that could not be read
     ValorVendidoFicha = vendido;
     ComissaoClienteFicha = c.commission;
     TotalReceberFicha = c.due;
@@ -463,7 +465,10 @@ void TfrmPrestacaoDeContas::btnInserirEntradaClick()
     p.dataPagamento = data;
     p.restante = *restante;
     p.vencimento = CardSettlement::vencimentoRestante(QDate::currentDate());
-    p.percent = CardSettlement::comissao(ValorVendidoFicha).percent;
+    const CardSettlement::Commission band = CardSettlement::comissao(ValorVendidoFicha);
+    if (band.failed)
+        return;
+    p.percent = band.percent;
     if (!CardSettlement::lancar(p))
         return;
     alterou_ = true;

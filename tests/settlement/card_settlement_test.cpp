@@ -539,3 +539,16 @@ TEST_F(CardSettlementScreen, DemoCardsOfTheTripBackAreSettledSoThatTheyCanBeLeft
     }
     EXPECT_GT(settled, 0);
 }
+
+TEST_F(CardSettlementScreen, CommissionBandsThatCannotBeReadStopThePayment)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    database().exec("rename table comissaoparam to comissaoparam_fora");
+    ScreenDriver& s = abre();
+    const int erros = messages->shown().size();
+    EXPECT_GT(erros, 0) << "the database's message is shown";
+    lanca("40");
+    database().exec("rename table comissaoparam_fora to comissaoparam");
+    EXPECT_TRUE(receivables().isEmpty());
+    Q_UNUSED(s);
+}
