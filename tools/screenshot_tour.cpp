@@ -31,6 +31,8 @@
 #include "settlement/SettlementTrip.h"
 #include "settlement/TfrmCadastraCliente.h"
 #include "settlement/TfrmPrestaContasDireto.h"
+#include "settlement/TfrmPrestacaoDeContas.h"
+#include "settlement/TfrmTrocaBuscaProduto.h"
 #include "settlement/TfrmProcuraCliente.h"
 #include "trips/TfrmVendedorViagem.h"
 #include "trips/TfrmLancBloco.h"
@@ -108,6 +110,26 @@ std::optional<SettlementTrip> tripBack()
     return t;
 }
 
+// A collection card of a trip back, settled with a payment and a remainder when there is one.
+std::optional<CollectionCard> settledCard()
+{
+    QSqlQuery q(Db::connection());
+    if (!q.exec("select k.codbloco, k.codcli, k.codrepresentante, k.CodLote, k.numficha, c.cliente from clientekit k"
+                " join cadcliente c on c.codcli = k.codcli join cadlote l on l.codlote = k.CodLote"
+                " where l.dtchegada < current_date order by (select count(*) from contasreceber r"
+                " where r.codbloco = k.codbloco) desc, l.dtchegada desc, k.codclientekit limit 1")
+        || !q.next())
+        return std::nullopt;
+    CollectionCard card;
+    card.codbloco = q.value(0).toInt();
+    card.codcli = q.value(1).toInt();
+    card.codrepresentante = q.value(2).toInt();
+    card.codlote = q.value(3).toInt();
+    card.numficha = q.value(4).toInt();
+    card.cliente = q.value(5).toString();
+    return card;
+}
+
 const ExtraShot kExtraShots[] = {
     {"branch list", [](QWidget* owner) -> QWidget* { return new TfrmFiliais(owner); }},
     {"product search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaProduto(owner); }},
@@ -137,6 +159,11 @@ const ExtraShot kExtraShots[] = {
          const auto trip = tripBack();
          return trip ? new TfrmPrestaContasDireto(*trip, owner) : nullptr;
      }},
+    {"card settlement", [](QWidget* owner) -> QWidget* {
+         const auto card = settledCard();
+         return card ? new TfrmPrestacaoDeContas(*card, owner) : nullptr;
+     }},
+    {"exchange product search", [](QWidget* owner) -> QWidget* { return new TfrmTrocaBuscaProduto(owner); }},
     {"customer search", [](QWidget* owner) -> QWidget* { return new TfrmProcuraCliente({}, owner); }},
     {"field registration", [](QWidget* owner) -> QWidget* { return new TfrmCadastraCliente(nullptr, owner); }},
     {"commission bands", [](QWidget* owner) -> QWidget* { return new TfrmComissaoParam(owner); }},

@@ -3,6 +3,96 @@
 
 namespace DemoData {
 
+namespace {
+
+// x rounded to cents with halves to even, as the screens round money (x a non-negative decimal).
+QString centsEven(const QString& x)
+{
+    const QString c = "(" + x + ") * 100";
+    return "if(" + c + " - floor(" + c + ") = 0.5 and floor(" + c + ") % 2 = 0, floor(" + c + ") / 100, round(" + x
+        + ", 2))";
+}
+
+// The last trip back of each route collects the cards of the pads its route's trip before it
+// placed with customers (every other pad); half of those cards are settled: the lines carry the
+// value sold and returned, and each settled pad has its payment and, where the customer paid only
+// part, the remainder due a month after the trip came back. Cards and receivables already made
+// for a pad are kept.
+bool fillCardSettlements(QSqlDatabase& db, QString* error)
+{
+    const QString ultimas = "(select l.codlote from cadlote l where l.dtchegada = (select max(u.dtchegada) from cadlote u"
+                            " where u.codrota = l.codrota and u.dtchegada < current_date))";
+    return run(db,
+               "insert into comissaoparam (descricao, vlinicial, valorfim, perccomissao, dtlancamento, codusur, nomeusur)"
+               " select * from (select 'ATE 300,00', 0, 300, 25, current_date, 1, 'ADMIN' union all"
+               " select 'DE 300,01 A 800,00', 300.01, 800, 30, current_date, 1, 'ADMIN' union all"
+               " select 'ACIMA DE 800,00', 800.01, 999999, 35, current_date, 1, 'ADMIN') faixas"
+               " where not exists (select 1 from comissaoparam)",
+               error)
+        && run(db,
+               "update cadparametos set contavendamerc = (select min(codconta) from cadcontagerencial"
+               " where descricao = 'VENDA DE MERCADORIA') where contavendamerc is null",
+               error)
+        && run(db,
+               "insert into clientekit (codbloco, codcli, codrepresentante, vlrepasse, codusur, usuario, numficha,"
+               " CodRotaVenda, CodLote, DtAberto, emCobranca, status)"
+               " select b.codbloco, b.codcli, b.codfunc, b.totalkit, 1, 'ADMIN', b.numficha, atual.codrota,"
+               " atual.codlote, atual.dtsaida, 'S', 'A'"
+               " from cadlote atual join cadlote origem on origem.codrota = atual.codrota"
+               " and origem.dtsaida = (select max(l.dtsaida) from cadlote l where l.codrota = atual.codrota"
+               " and l.dtsaida < atual.dtsaida)"
+               " join cadbloco b on b.codlote = origem.codlote"
+               " where atual.codlote in " + ultimas + " and b.codcli > 0 and b.codbloco % 2 = 0"
+               " and not exists (select 1 from clientekit k where k.codbloco = b.codbloco and k.CodLote = atual.codlote)",
+               error)
+        && run(db, "drop temporary table if exists demo_fichas", error)
+        && run(db,
+               "create temporary table demo_fichas as"
+               " select k.codbloco, k.codcli, k.numficha, k.CodLote codlote from clientekit k"
+               " where k.CodLote in " + ultimas + " and k.codclientekit % 2 = 0"
+               " and not exists (select 1 from contasreceber r where r.codbloco = k.codbloco)",
+               error)
+        && run(db,
+               "update cadblocoitens i join demo_fichas f on f.codbloco = i.codbloco"
+               " set i.qtvendido = ifnull(i.qtvendido, i.qt), i.qtdevolvido = ifnull(i.qtdevolvido, 0),"
+               " i.VlVendido = round(ifnull(i.punit, 0) * ifnull(i.qtvendido, i.qt), 2),"
+               " i.VlDevolvido = round(ifnull(i.punit, 0) * ifnull(i.qtdevolvido, 0), 2)",
+               error)
+        && run(db, "drop temporary table if exists demo_pagamentos", error)
+        && run(db,
+               "create temporary table demo_pagamentos as"
+               " select w.*, if(w.codbloco % 3 = 0, w.devido, round(w.devido * 0.6, 2)) pago from ("
+               " select v.*, v.vendido - " + centsEven("v.vendido * v.perc / 100") + " devido"
+               " from (select t.*, ifnull((select c.perccomissao from comissaoparam c where c.vlinicial <= t.vendido"
+               "   and c.valorfim >= t.vendido order by c.codcomissao limit 1), 0) perc"
+               "   from (select f.codbloco, f.codcli, f.numficha, f.codlote, l.dtchegada,"
+               "     ifnull(sum(i.VlVendido), 0) vendido from demo_fichas f"
+               "     join cadlote l on l.codlote = f.codlote"
+               "     join cadblocoitens i on i.codbloco = f.codbloco group by f.codbloco) t) v) w",
+               error)
+        && run(db,
+               "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
+               " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
+               " CodLote, CodFilial)"
+               " select '1', p.codcli, p.vendido, p.pago, p.dtchegada, p.dtchegada, p.dtchegada, 1,"
+               " concat('PAGAMENTO DO BLOCO: ', p.codbloco), 1, 'ADMIN', ifnull(m.contavendamerc, 0),"
+               " " + centsEven("p.pago * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote, 1"
+               " from demo_pagamentos p left join cadparametos m on m.codfilial = 1",
+               error)
+        && run(db,
+               "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
+               " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
+               " CodLote, CodFilial)"
+               " select '1', p.codcli, p.vendido, p.devido - p.pago, p.dtchegada, p.dtchegada + interval 1 month,"
+               " null, 1, concat('PAGAMENTO DO BLOCO: ', p.codbloco), 1, 'ADMIN', ifnull(m.contavendamerc, 0),"
+               " " + centsEven("(p.devido - p.pago) * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote, 1"
+               " from demo_pagamentos p left join cadparametos m on m.codfilial = 1 where p.devido > p.pago",
+               error)
+        && run(db, "drop temporary table demo_pagamentos", error) && run(db, "drop temporary table demo_fichas", error);
+}
+
+}  // namespace
+
 // The pads of the trips that came back are settled: most are linked to a customer, placed by one
 // of the trip's sellers (in turn) under the trip's chief, with what each sold and returned and the
 // commissions on the sale. Every fifth pad is left for the user to settle. Lines of a settled pad
@@ -43,7 +133,8 @@ bool fillSettlement(QSqlDatabase& db, int scale, QString* error)
             " i.qtdevolvido = ifnull(i.qt, 0) - round(ifnull(i.qt, 0) * (40 + b.codbloco * 37 % 50) / 100),"
             " i.qttroca = 0, i.qtavaria = if(i.codblocoitens % 11 = 0 and i.qt > 0, 1, 0)"
             " where b.codcli > 0 and ifnull(i.codcli, 0) = 0",
-            error);
+            error)
+        && fillCardSettlements(db, error);
 }
 
 }  // namespace DemoData

@@ -24,7 +24,11 @@ Commission forSoldValue(double soldValue)
                              "order by codcomissao"});
     Commission result;
     result.due = soldValue;
-    if (!bands.open() || bands.isEmpty())
+    if (!bands.open()) {
+        result.failed = true;
+        return result;
+    }
+    if (bands.isEmpty())
         return result;
     result.found = true;
     result.codcomissao = bands.asInt(QStringLiteral("codcomissao"));

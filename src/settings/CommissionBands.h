@@ -5,6 +5,7 @@
 namespace CommissionBands {
 
 struct Commission {
+    bool failed = false;      // the bands could not be read (the database's message was shown)
     bool found = false;       // a band covers the value
     int codcomissao = 0;      // the band used, 0 when none
     double percent = 0;       // its perccomissao

@@ -98,6 +98,21 @@ QString DatasetModel::cellText(int row, int column) const
     return dataset_->displayText(row, field);
 }
 
+void DatasetModel::setTypedColumn(int column, CellTyped handler)
+{
+    typedColumn_ = column;
+    typed_ = std::move(handler);
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != typedColumn_ || !typed_
+        || index.row() >= rows_)
+        return false;
+    typed_(index.row(), value.toString());
+    return true;
+}
+
 std::optional<QColor> DatasetModel::rowColour(const RowColour& hook, int row, bool background) const
 {
     if (!hook || !dataset_ || row >= dataset_->recordCount())
@@ -121,6 +136,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::ToolTipRole:
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
@@ -159,7 +175,12 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == typedColumn_ && typed_)
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 // ---------------------------------------------------------------- view
@@ -219,6 +240,26 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     model_->setColumns(columns);
 }
 
+void DataGrid::setTypedColumn(int column, CellTyped handler)
+{
+    model_->setTypedColumn(column, std::move(handler));
+    setEditTriggers(column >= 0 ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                      | QAbstractItemView::SelectedClicked
+                                : QAbstractItemView::NoEditTriggers);
+    showDatasetRow();
+}
+
+void DataGrid::editTypedCell()
+{
+    const int row = currentIndex().row();
+    const int column = model_->typedColumn();
+    if (row < 0 || column < 0)
+        return;
+    const QModelIndex index = model_->index(row, column);
+    setCurrentIndex(index);
+    edit(index);
+}
+
 void DataGrid::applyColumns()
 {
     const auto& columns = model_->columns();
@@ -244,9 +285,12 @@ void DataGrid::showDatasetRow()
     if (row < 0) {
         selectionModel()->clear();
     } else {
-        int column = 0;
-        while (column < model_->columnCount() - 1 && isColumnHidden(column))
-            ++column;
+        int column = model_->typedColumn();
+        if (column < 0 || column >= model_->columnCount()) {
+            column = 0;
+            while (column < model_->columnCount() - 1 && isColumnHidden(column))
+                ++column;
+        }
         const QModelIndex index = model_->index(row, column);
         if (index.isValid()) {
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -270,12 +314,18 @@ void DataGrid::currentRowMoved(const QModelIndex& current)
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Taken here, so that Enter does not reach the window's default button.
-        if (currentIndex().isValid())
+        // Taken here, so that Enter does not reach the window's default button. An Enter that the
+        // cell being typed let through is that cell's: it hands its text over by itself.
+        if (currentIndex().isValid() && !isTyping())
             Q_EMIT enterPressed(currentIndex().row());
         event->accept();
         return;
     }
+    // Typing on a row types into its typed cell, whichever cell was clicked.
+    const int typed = model_->typedColumn();
+    if (typed >= 0 && currentIndex().isValid() && currentIndex().column() != typed && !event->text().isEmpty()
+        && event->text().at(0).isPrint())
+        selectionModel()->setCurrentIndex(model_->index(currentIndex().row(), typed), QItemSelectionModel::NoUpdate);
     QTableView::keyPressEvent(event);
 }
 

@@ -33,6 +33,10 @@ struct GridColumn {
 // A colour for one visible row of the dataset, or nothing for the grid's own.
 using RowColour = std::function<std::optional<QColor>(const Dataset&, int row)>;
 
+// What the user typed into a cell of the typed column, with the cell's visible row. The handler
+// decides what is written; the cell then shows what the dataset holds.
+using CellTyped = std::function<void(int row, const QString& text)>;
+
 // A dataset seen as a table with declared columns. Cells are read from the dataset when the view
 // asks for them, so only the rows on screen are ever read: a dataset may hold 100,000 rows.
 class DatasetModel : public QAbstractTableModel {
@@ -49,6 +53,10 @@ public:
     void setRowTextColour(RowColour colour);
     void setRowBackground(RowColour colour);
 
+    // The one column whose cells the user types into, or -1 for none.
+    void setTypedColumn(int column, CellTyped handler);
+    int typedColumn() const { return typedColumn_; }
+
     // The text a cell shows.
     QString cellText(int row, int column) const;
 
@@ -57,6 +65,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     void reload();
@@ -70,6 +79,8 @@ private:
     QVector<int> fieldIndexes_;  // dataset column of each grid column, resolved at each reset
     int rows_ = 0;               // the row count the views were last told
     RowColour textColour_, background_;
+    int typedColumn_ = -1;
+    CellTyped typed_;
 
     // The view paints row by row: the last row's colours are kept so the hooks run once a row.
     struct ColourCache {
@@ -80,8 +91,9 @@ private:
     mutable ColourCache cache_;
 };
 
-// The list grid of the screens: whole-row, single selection, nothing edited in place, the current
-// row kept in step with the dataset both ways.
+// The list grid of the screens: whole-row, single selection, the current row kept in step with the
+// dataset both ways. Nothing is edited in place, except the cells of a typed column: typing on a
+// row opens its cell there, and Enter hands the text to the column's handler.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -93,6 +105,11 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     void setRowTextColour(RowColour colour) { model_->setRowTextColour(std::move(colour)); }
     void setRowBackground(RowColour colour) { model_->setRowBackground(std::move(colour)); }
+    void setTypedColumn(int column, CellTyped handler);
+    // Opens the typed cell of the current row for typing.
+    void editTypedCell();
+    // A cell is open for typing.
+    bool isTyping() const { return state() == QAbstractItemView::EditingState; }
 
     DatasetModel* gridModel() const { return model_; }
 
