@@ -5,8 +5,8 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
+#include "db/Transaction.h"
 #include "settings/CommissionBands.h"
-#include "settlement/PadWrites.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,14 +133,14 @@ bool lancar(const Payment& p)
     };
     if (p.restante > 0)
         statements << receivable(p, p.restante, sqlDate(p.vencimento), QStringLiteral("null"));
-    return PadWrites::runTogether(statements);
+    return Db::runInTransaction(statements);
 }
 
 bool excluirParcela(int codbloco, const Entry& e)
 {
     if (e.parcela.trimmed().isEmpty())
-        return PadWrites::runTogether({"delete from contasreceber where codrec = " + SomenteNumeros(e.codrec.toString())});
-    return PadWrites::runTogether({
+        return Db::runInTransaction(QStringList{"delete from contasreceber where codrec = " + SomenteNumeros(e.codrec.toString())});
+    return Db::runInTransaction(QStringList{
         "delete from contasreceber where codbloco = " + code(codbloco) + " and parcela = " + sqlText(e.parcela.trimmed())
             + " and CodLote <=> " + (e.codlote.isNull() ? QStringLiteral("null") : SomenteNumeros(e.codlote.toString()))
             + " and dtlancamento <=> " + sqlDate(e.dtlancamento),
@@ -149,7 +149,7 @@ bool excluirParcela(int codbloco, const Entry& e)
 
 bool gravaVendido(int codblocoitens, const LineSale& s)
 {
-    return PadWrites::runTogether({
+    return Db::runInTransaction(QStringList{
         "update cadblocoitens set qtvendido = " + measure(s.qtvendido) + ", qtdevolvido = " + measure(s.qtdevolvido)
             + ", VlVendido = " + money(s.vlvendido) + ", VlDevolvido = " + money(s.vldevolvido)
             + " where codblocoitens = " + code(codblocoitens),

@@ -1,6 +1,7 @@
 #include "settlement/PadLinks.h"
 
 #include "db/Database.h"
+#include "db/Transaction.h"
 #include "db/Text.h"
 
 #include <QSqlDatabase>
@@ -8,39 +9,13 @@
 
 namespace PadLinks {
 
-bool runTogether(const QStringList& statements)
-{
-    QSqlDatabase db = Db::connection();
-    if (!db.isOpen() && !Db::open())
-        return false;
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
-        return false;
-    }
-    QString error;
-    for (const QString& sql : statements) {
-        if (!Db::exec(db, sql, &error)) {
-            db.rollback();
-            Db::reportError(error);
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        Db::reportError(message);
-        return false;
-    }
-    return true;
-}
-
 bool link(const QString& codbloco, const QString& codcli, const QString& codfunc, const QString& codfuncchefe)
 {
     const QString pad = SomenteNumeros(codbloco);
     QString set = " set codcli = " + SomenteNumeros(codcli) + ", codfunc = " + SomenteNumeros(codfunc);
     if (!codfuncchefe.isNull())
         set += ", codfuncchefe = " + SomenteNumeros(codfuncchefe);
-    return runTogether({
+    return Db::runInTransaction(QStringList{
         "update cadbloco" + set + " where codbloco = " + pad,
         "update cadblocoitens" + set + " where codbloco = " + pad,
     });
@@ -49,7 +24,7 @@ bool link(const QString& codbloco, const QString& codcli, const QString& codfunc
 bool unlink(const QString& codbloco)
 {
     const QString pad = SomenteNumeros(codbloco);
-    return runTogether({
+    return Db::runInTransaction(QStringList{
         "update cadbloco set codcli = 0, codfunc = 0, codfuncchefe = 0 where codbloco = " + pad,
         "update cadblocoitens set codcli = 0, codfunc = 0, codfuncchefe = 0 where codbloco = " + pad,
     });
@@ -58,7 +33,7 @@ bool unlink(const QString& codbloco)
 bool remove(const QString& codbloco)
 {
     const QString pad = SomenteNumeros(codbloco);
-    return runTogether({
+    return Db::runInTransaction(QStringList{
         "delete from cadbloco where codbloco = " + pad,
         "delete from cadblocoitens where codbloco = " + pad,
     });

@@ -8,9 +8,6 @@
 // message once and leaves both as they were.
 namespace PadLinks {
 
-// Runs the statements in one transaction on the shared connection; false (everything rolled
-// back, the message shown) when the server refused any of them.
-bool runTogether(const QStringList& statements);
 
 // The pad and its lines get the customer and the seller who placed it; the chief too when one is
 // given (the field search's link leaves the chief as it was). Codes as SQL takes them (digits).

@@ -5,6 +5,7 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
+#include "db/Transaction.h"
 #include "registry/RecordPage.h"
 #include "registry/TfrmBuscaProduto.h"
 #include "trips/TfrmLancBloco.h"
@@ -624,7 +625,7 @@ void TfrmMontaKit::btnCancelarClick()
     tblKit->cancel();
     if (kitNovo_) {
         // The kit made by "Novo" goes with every line added to it.
-        if (!TripWrites::runTogether({"delete from cadkititens where codkit = " + codkit,
+        if (!Db::runInTransaction(QStringList{"delete from cadkititens where codkit = " + codkit,
                 "delete from cadkit where codkit = " + codkit})) {
             tblKit->edit();
             return;
@@ -650,7 +651,7 @@ void TfrmMontaKit::btnExcluirClick()
     if (!Messages::question(QStringLiteral("Deseja excluir o kit?")))
         return;
     const QString codkit = codigoKit();
-    if (!TripWrites::runTogether(
+    if (!Db::runInTransaction(QStringList
             {"delete from cadkit where codkit = " + codkit, "delete from cadkititens where codkit = " + codkit}))
         return;
     // The kit is gone: nothing is left to edit or save.

@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "registry/VehiclePick.h"
 
+#include <QSqlError>
 #include <QStringList>
 
 namespace TripWrites {
@@ -25,37 +26,13 @@ QString releaseVehicle(int codveiculo, int codlote)
 
 bool together(const std::function<bool(QString* error)>& work)
 {
-    QSqlDatabase db = Db::connection();
-    if (!db.isOpen() && !Db::open())
-        return false;
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
-        return false;
-    }
-    QString error;
-    if (!work(&error)) {
-        db.rollback();
+    return Db::runInTransaction([&](Db::Work& unit) {
+        QString error;
+        if (work(&error))
+            return true;
         if (!error.isEmpty())
-            Db::reportError(error);
+            unit.fail(QSqlError(QString(), error, QSqlError::StatementError));
         return false;
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        Db::reportError(message);
-        return false;
-    }
-    return true;
-}
-
-bool runTogether(const QStringList& statements)
-{
-    return together([&](QString* error) {
-        QSqlDatabase db = Db::connection();
-        for (const QString& sql : statements)
-            if (!Db::exec(db, sql, error))
-                return false;
-        return true;
     });
 }
 

@@ -8,15 +8,10 @@
 
 namespace TripWrites {
 
-// Runs the work in one transaction on the shared connection: committed when it returns true,
-// rolled back when it returns false or the commit fails. The work shows its own refusals; a
-// database failure it reports through *error is shown once here. Every multi-row write of the
-// trips, kits and pads goes through this one place.
+// Runs work that reports its database failures as text through Db::runInTransaction: committed
+// when it returns true, rolled back when it returns false or the commit fails. The work shows its
+// own refusals; a failure it reports through *error is shown once.
 bool together(const std::function<bool(QString* error)>& work);
-
-// The statements in one transaction; false (everything rolled back, the message shown) when the
-// server refused any of them.
-bool runTogether(const QStringList& statements);
 
 // Deletes the trip, with its pads when withPads (their product lines and the trip's sellers
 // stay), and gives its vehicle back to the company when no other trip on the road holds it.
