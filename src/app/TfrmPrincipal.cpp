@@ -219,13 +219,18 @@ void TfrmPrincipal::buildTabs()
             b->setFont(small);
             a->setIconText(wrapCaption(a->text(), b->fontMetrics(), kButtonWidth - 8));
             b->setDefaultAction(a);
-            b->setPopupMode(QToolButton::InstantPopup);
             b->setAccessibleName(a->text());
             row->addWidget(b);
         }
         row->addStretch();
         RzPageControl1->addTab(page, QString::fromUtf8(tab));
     }
+    // A button with a menu opens it at once; the others run their command when pressed, by mouse,
+    // keyboard or an accessibility client (a tool button in instant-popup mode offers that client
+    // no press action, so only the menu buttons have it).
+    for (QToolButton* b : RzPageControl1->findChildren<QToolButton*>())
+        if (b->defaultAction())
+            b->setPopupMode(b->defaultAction()->menu() ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
 }
 
 void TfrmPrincipal::updateActions()

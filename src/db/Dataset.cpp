@@ -588,9 +588,15 @@ bool Dataset::writeRow(Pending& p)
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec()) {
-        if (Db::isConnectionLost(q.lastError()) && db_.connectionName() == Db::kConnectionName)
+        const QSqlError e = q.lastError();
+        if (Db::isConnectionLost(e) && db_.connectionName() == Db::kConnectionName)
             Db::reconnect();
-        fail(errorText(q.lastError()));
+        // A refusal the screen answers itself (a duplicate key, say) gets no error box.
+        if (writeErrorHandler_ && writeErrorHandler_(e)) {
+            lastError_ = errorText(e);
+            return false;
+        }
+        fail(errorText(e));
         return false;
     }
     rowsAffected_ = q.numRowsAffected();

@@ -62,10 +62,49 @@ QString name(QRandomGenerator& rng)
 
 }  // namespace
 
+std::optional<bool> present(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec("select count(*) from caddepartamento where coddepto in (1, 2, 3)") || !q.next()) {
+        if (error)
+            *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        return std::nullopt;
+    }
+    return q.value(0).toInt() > 0;
+}
+
+Outcome fillOnce(QSqlDatabase& db, int scale, QString* error)
+{
+    const std::optional<bool> there = present(db, error);
+    if (!there)
+        return Outcome::Failed;
+    if (*there)
+        return Outcome::AlreadyThere;
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    if (!fill(db, scale, error)) {
+        db.rollback();
+        return Outcome::Failed;
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
 bool fill(QSqlDatabase& db, int scale, QString* error)
 {
     QRandomGenerator rng(20261213);
+    // A cluster node hands out keys in steps of the number of nodes; the demo's rows name one
+    // another by keys counted from 1, so this session counts one by one.
     QStringList fixed = {
+        "set session auto_increment_increment = 1, auto_increment_offset = 1",
         "insert into caddepartamento (coddepto, departamento) values (1, 'CAMA'), (2, 'MESA E BANHO'), (3, 'DECORACAO')",
         "insert into cadsecao (secao, OrdemTabela, codepto, codfilial) values ('JOGOS DE CAMA', 1, 1, 1),"
         " ('TOALHAS', 2, 2, 1), ('TAPETES E CORTINAS', 3, 3, 1)",

@@ -11,6 +11,7 @@
 #include "registry/TfrmkitCliente.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
+#include "ui/DuplicateKeys.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
@@ -188,6 +189,8 @@ TfrmCadClientes::TfrmCadClientes(QWidget* parent)
     };
     tblClientes = makeDataset("tblClientes");
     tblClientes->setUpdateTarget(QStringLiteral("cadcliente"), QStringLiteral("codcli"));
+    // The internal code is unique per database: a write refused on it is answered by "Salvar".
+    answerDuplicateKeys(*tblClientes, {{QStringLiteral("uq_cadcliente_codintcli"), [this] { codigoRecusado_ = true; }}});
     qryPesquisa = makeDataset("qryPesquisa");
     qryCidades = makeDataset("qryCidades");
     qryFiltroVendedor = makeDataset("qryFiltroVendedor");
@@ -592,15 +595,26 @@ void TfrmCadClientes::btnSalvarClick()
         edtcodmunicipio->setFocus();
         return;
     }
-    if (code.isEmpty()) {
-        const QString uf = tblClientes->value(QStringLiteral("uf")).toString();
-        if (uf.isEmpty())
-            Messages::warning(QStringLiteral("Favor Informar UF"));
-        tblClientes->setValue(QStringLiteral("codintcli"), CustomerCodes::generate(uf, codcli));
-    }
+    const QString uf = tblClientes->value(QStringLiteral("uf")).toString();
+    if (code.isEmpty() && uf.isEmpty())
+        Messages::warning(QStringLiteral("Favor Informar UF"));
     tblClientes->setValue(QStringLiteral("codfilial"), branch().toInt());
-    if (!tblClientes->post()) {
-        // The database refused (its message was shown): the customer stays in editing.
+    // Another copy may save a customer with the same code between the check and the write; the
+    // unique key refuses the second. A code made here then moves on to the next free one.
+    constexpr int kCodeAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (code.isEmpty())
+            tblClientes->setValue(QStringLiteral("codintcli"), CustomerCodes::generate(uf, codcli));
+        codigoRecusado_ = false;
+        if (tblClientes->post())
+            break;
+        if (codigoRecusado_ && code.isEmpty() && attempt < kCodeAttempts)
+            continue;
+        if (codigoRecusado_)
+            mostraCodigoEmUso(tblClientes->value(QStringLiteral("codintcli")).toString());
+        // Otherwise the database refused (its message was shown): the customer stays in editing.
+        if (code.isEmpty())
+            tblClientes->setValue(QStringLiteral("codintcli"), QString());
         botoes.habilitabotoes();
         return;
     }
