@@ -27,11 +27,11 @@ node_config() {
   for i in $(seq 1 $NODES); do members+=("127.0.0.1:$(sed -n "${i}p" "$DIR/ports" | cut -d' ' -f2)"); done
   local gport ist sst
   read -r _ gport ist sst < <(sed -n "${n}p" "$DIR/ports")
+  sed -i 's/^user=.*/user=mysql/' "$dir/my.cnf"
   # The system tables are made by a plain server; the cluster settings come after.
   cp "$dir/my.cnf" "$dir/install.cnf"
   cat >>"$dir/my.cnf" <<CNF
 [galera]
-user=mysql
 innodb_buffer_pool_size=128M
 binlog_format=ROW
 default_storage_engine=InnoDB
@@ -71,7 +71,7 @@ wait_node() {
 
 start_node() {
   local n=$1; shift
-  as_root setsid mariadbd --defaults-file="$(node_dir "$n")/my.cnf" "$@" </dev/null >/dev/null 2>&1 &
+  as_root setsid mariadbd --defaults-file="$(node_dir "$n")/my.cnf" --user=mysql "$@" </dev/null >/dev/null 2>&1 &
 }
 
 start() {
