@@ -151,9 +151,10 @@ TEST_F(MainWindow, EveryButtonOpensItsScreenOrWaitsForIt)
     EXPECT_TRUE(button(w, "OpMais")->isEnabled());
     // The menu button offers its menu to an accessibility client; every other usable one a press.
     EXPECT_TRUE(accessibleActions(button(w, "OpMais")).contains(QAccessibleActionInterface::showMenuAction()));
-    for (QToolButton* b : w.findChildren<QToolButton*>())
+    for (QToolButton* b : w.findChildren<QToolButton*>()) {
         if (b->isEnabled() && b->defaultAction() && !b->defaultAction()->menu())
             EXPECT_TRUE(accessibleActions(b).contains(QAccessibleActionInterface::pressAction())) << qPrintable(b->objectName());
+    }
 
     for (const Command& c : Commands::all()) {
         SCOPED_TRACE(qPrintable(c.name));
