@@ -225,12 +225,16 @@ void TfrmPrincipal::buildTabs()
         row->addStretch();
         RzPageControl1->addTab(page, QString::fromUtf8(tab));
     }
-    // A button with a menu opens it at once; the others run their command when pressed, by mouse,
-    // keyboard or an accessibility client (a tool button in instant-popup mode offers that client
-    // no press action, so only the menu buttons have it).
-    for (QToolButton* b : RzPageControl1->findChildren<QToolButton*>())
-        if (b->defaultAction())
-            b->setPopupMode(b->defaultAction()->menu() ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
+    // Every button is pressed alike by mouse, keyboard or an accessibility client: a command button
+    // runs its command, a menu button opens its menu. (A tool button in instant-popup mode offers
+    // such a client no press action, and offers a menu only when it is the button's own.)
+    for (QToolButton* b : RzPageControl1->findChildren<QToolButton*>()) {
+        QAction* a = b->defaultAction();
+        if (!a || !a->menu())
+            continue;
+        b->setMenu(a->menu());
+        connect(a, &QAction::triggered, b, &QToolButton::showMenu);
+    }
 }
 
 void TfrmPrincipal::updateActions()

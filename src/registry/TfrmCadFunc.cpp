@@ -148,7 +148,7 @@ TfrmCadFunc::TfrmCadFunc(QWidget* parent)
     // Another copy may save the same CPF between the check and the write: the key refuses it.
     answerDuplicateKeys(*qryFunc, {{QStringLiteral("uq_cadfunc_cpf"), [this] {
                                         Messages::warning(QStringLiteral("CPF já cadastrado anteriormente"));
-                                        btnSalvar->setEnabled(false);
+                                        markInvalid(edtcpf);
                                     }}});
     // Every way a row gets written (Salvar, F5 past a disabled Salvar, Novo while editing) passes
     // the same checks and stamps the branch.

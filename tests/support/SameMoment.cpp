@@ -168,6 +168,7 @@ bool expectGeneratedCodesNeverRepeat(const ConnectionParams& other, ScriptedMess
     s.driver.focus("edtcep");
     settle();
     const int before = count("select count(*) from cadcliente");
+    const int mine = count("select count(*) from cadcliente where cliente = 'CLIENTE DESTA COPIA'");
     // The code this copy is about to make: the state and the number of its customers plus one.
     const QString sameCount = QStringLiteral("PE%1").arg(count("select count(*) from cadcliente where uf = 'PE'") + 1);
     OtherCopy copy(other, "insert into cadcliente (codintcli, cliente, uf, codfilial) values ('" + sameCount
@@ -180,7 +181,7 @@ bool expectGeneratedCodesNeverRepeat(const ConnectionParams& other, ScriptedMess
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(" | "));
     EXPECT_FALSE(s.driver.find<QAbstractButton>("btnCancelar")->isEnabled()) << "saved";
     EXPECT_EQ(count("select count(*) from cadcliente"), before + 1 + (otherSaved ? 1 : 0));
-    EXPECT_EQ(count("select count(*) from cadcliente where cliente = 'CLIENTE DESTA COPIA'"), 1);
+    EXPECT_EQ(count("select count(*) from cadcliente where cliente = 'CLIENTE DESTA COPIA'"), mine + 1);
     EXPECT_EQ(count("select count(*) - count(distinct codintcli) from cadcliente where codintcli is not null"), 0);
     return otherSaved;
 }
