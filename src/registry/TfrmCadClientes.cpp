@@ -11,7 +11,6 @@
 #include "registry/TfrmkitCliente.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
-#include "ui/DuplicateKeys.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
@@ -189,8 +188,6 @@ TfrmCadClientes::TfrmCadClientes(QWidget* parent)
     };
     tblClientes = makeDataset("tblClientes");
     tblClientes->setUpdateTarget(QStringLiteral("cadcliente"), QStringLiteral("codcli"));
-    // The internal code is unique per database: a write refused on it is answered by "Salvar".
-    answerDuplicateKeys(*tblClientes, {{QStringLiteral("uq_cadcliente_codintcli"), [this] { codigoRecusado_ = true; }}});
     qryPesquisa = makeDataset("qryPesquisa");
     qryCidades = makeDataset("qryCidades");
     qryFiltroVendedor = makeDataset("qryFiltroVendedor");
@@ -599,22 +596,15 @@ void TfrmCadClientes::btnSalvarClick()
     if (code.isEmpty() && uf.isEmpty())
         Messages::warning(QStringLiteral("Favor Informar UF"));
     tblClientes->setValue(QStringLiteral("codfilial"), branch().toInt());
-    // Another copy may save a customer with the same code between the check and the write; the
-    // unique key refuses the second. A code made here then moves on to the next free one.
-    constexpr int kCodeAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        if (code.isEmpty())
-            tblClientes->setValue(QStringLiteral("codintcli"), CustomerCodes::generate(uf, codcli));
-        codigoRecusado_ = false;
-        if (tblClientes->post())
-            break;
-        if (codigoRecusado_ && code.isEmpty() && attempt < kCodeAttempts)
-            continue;
-        if (codigoRecusado_)
-            mostraCodigoEmUso(tblClientes->value(QStringLiteral("codintcli")).toString());
-        // Otherwise the database refused (its message was shown): the customer stays in editing.
-        if (code.isEmpty())
-            tblClientes->setValue(QStringLiteral("codintcli"), QString());
+    // Another copy may save a customer with the same code between the check and the write.
+    switch (CustomerCodes::post(*tblClientes, uf, codcli)) {
+    case CustomerCodes::Save::Saved: break;
+    case CustomerCodes::Save::CodeTaken:
+        mostraCodigoEmUso(code);
+        botoes.habilitabotoes();
+        return;
+    case CustomerCodes::Save::Failed:
+        // The database refused (its message was shown): the customer stays in editing.
         botoes.habilitabotoes();
         return;
     }

@@ -69,7 +69,6 @@ private:
     bool calculaIdade();
     // The internal code is another customer's: the message, the list on that customer.
     void mostraCodigoEmUso(const QString& code);
-    bool codigoRecusado_ = false;  // the last write was refused on the internal code's key
 
     RecordButtons botoes;
     QPushButton* btnNovo;
