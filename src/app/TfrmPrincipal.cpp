@@ -227,13 +227,11 @@ void TfrmPrincipal::buildTabs()
     }
     // Every button is pressed alike by mouse, keyboard or an accessibility client: a command button
     // runs its command, a menu button opens its menu. (A tool button in instant-popup mode offers
-    // such a client no press action, and offers a menu only when it is the button's own.)
+    // such a client no press action.)
     for (QToolButton* b : RzPageControl1->findChildren<QToolButton*>()) {
         QAction* a = b->defaultAction();
-        if (!a || !a->menu())
-            continue;
-        b->setMenu(a->menu());
-        connect(a, &QAction::triggered, b, &QToolButton::showMenu);
+        if (a && a->menu())
+            connect(a, &QAction::triggered, b, &QToolButton::showMenu);
     }
 }
 

@@ -150,20 +150,18 @@ TEST_F(MainWindow, EveryButtonOpensItsScreenOrWaitsForIt)
     w.show();
     EXPECT_FALSE(button(w, "OpAtualizar")->isEnabled());
     EXPECT_TRUE(button(w, "OpMais")->isEnabled());
-    // Every usable button offers a press to an accessibility client; the menu button opens its menu
-    // by that press and by the client's "show menu".
+    // Every usable button offers a press to an accessibility client; the menu button's press opens
+    // its menu.
     QMenu* more = w.action("OpMais")->menu();
     int menuShown = 0;
     QObject::connect(more, &QMenu::aboutToShow, [&] {
         ++menuShown;
         QTimer::singleShot(0, more, &QMenu::close);
     });
-    for (const QString& action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}) {
-        ASSERT_TRUE(accessibleActions(button(w, "OpMais")).contains(action)) << qPrintable(action);
-        QAccessible::queryAccessibleInterface(button(w, "OpMais"))->actionInterface()->doAction(action);
-        settle();
-    }
-    EXPECT_EQ(menuShown, 2);
+    ASSERT_TRUE(accessibleActions(button(w, "OpMais")).contains(QAccessibleActionInterface::pressAction()));
+    pressAccessibly(button(w, "OpMais"));
+    settle();
+    EXPECT_EQ(menuShown, 1);
     for (QToolButton* b : w.findChildren<QToolButton*>()) {
         if (b->isEnabled() && b->defaultAction())
             EXPECT_TRUE(accessibleActions(b).contains(QAccessibleActionInterface::pressAction())) << qPrintable(b->objectName());

@@ -94,8 +94,8 @@ QList<SameMomentCase> sameMomentCases()
         {"employee CPF", "OpVendedorExterno",
          [](ScreenDriver& d) {
              d.click("btnNovo");
-             d.type("edtnome", "MARIA DESTA COPIA");
              d.type("edtcpf", "52998224725");
+             d.type("edtnome", "MARIA DESTA COPIA");  // the CPF checked on leaving it
          },
          "insert into cadfunc (nome, cpf, codfilial) values ('DA OUTRA COPIA', '529.982.247-25', 1)",
          "select count(*) from cadfunc where cpf = '529.982.247-25'", "CPF já cadastrado anteriormente"},
