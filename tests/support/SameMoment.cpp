@@ -134,6 +134,7 @@ bool expectOneOfTheTwoRefused(const SameMomentCase& c, const ConnectionParams& o
     messages.clear();
     OpenScreen s(c.command);
     c.fill(s.driver);
+    settle();  // the checks on leaving fields, which run queued, are done before the other copy starts
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(" | "));
     OtherCopy copy(other, c.otherInsert);
     EXPECT_TRUE(copy.error().isEmpty()) << qPrintable(copy.error());
