@@ -8,15 +8,27 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ventora-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$VENTORA_ROOT} CCACHE_NOHASHDIR=1
 
 die() { echo "ventora: $*" >&2; exit 1; }
+stage() { echo "ventora: $*"; }
+
+# keep_log FILE NAME: a copy of a failed step's log that outlives the step's temporary folder, with
+# its last lines on the terminal; prints the copy's path.
+keep_log() {
+  local kept; kept=$(mktemp "/tmp/ventora-$2.XXXXXX.log")
+  cp "$1" "$kept" 2>/dev/null
+  tail -n 15 "$kept" >&2
+  echo "$kept"
+}
 
 # Debian packages the build, the program and the tests use.
 DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-mysql libmariadb-dev mariadb-server-core mariadb-client libgtest-dev googletest
   cups-client poppler-utils qt6-translations-l10n adwaita-icon-theme openssl zstd)
 
+# install_missing [PACKAGE...]: the packages given (by default the ones above) that are not installed.
 install_missing() {
-  local missing=() p
-  for p in "${DEBIAN_PACKAGES[@]}"; do
+  local wanted=("$@") missing=() p
+  [ $# -gt 0 ] || wanted=("${DEBIAN_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,19 +38,40 @@ install_missing() {
     command -v sudo >/dev/null || die "missing packages (${missing[*]}) and no sudo: run as root or install them"
     sudo="sudo"
   fi
-  echo "ventora: installing ${missing[*]}"
-  local log; log=$(mktemp)
-  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    tail -n 5 "$log" >&2
-    die "could not install packages through apt (no network or no apt access?); see $log"
+  stage "installing ${missing[*]} (a few minutes the first time)"
+  local log; log=$(mktemp /tmp/ventora-install.XXXXXX.log)
+  stage "  updating the package lists"
+  if $sudo apt-get update -qq >"$log" 2>&1; then
+    stage "  downloading and unpacking ${#missing[@]} package(s) and what they need"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >>"$log" 2>&1 \
+      && { rm -f "$log"; return 0; }
   fi
-  rm -f "$log"
+  tail -n 5 "$log" >&2
+  die "could not install packages through apt (no network or no apt access?); see $log"
+}
+
+# Ninja's own [n/N] lines as the build goes: one line rewritten in place on a terminal, every
+# line otherwise; the rest (compiler output) only goes to the log.
+build_progress() {
+  local line shown=0 width=${COLUMNS:-100}
+  while IFS= read -r line; do
+    [[ $line == \[*/*\]* ]] || continue
+    if [ $shown -eq 0 ]; then stage "building (the first build takes several minutes)"; shown=1; fi
+    if [ -t 1 ]; then printf '\r\033[K%s' "${line:0:$((width - 1))}"; else echo "$line"; fi
+  done
+  if [ $shown -eq 1 ] && [ -t 1 ]; then printf '\n'; fi
 }
 
 build() {
-  local log; log=$(mktemp)
-  if ! { cmake -S "$VENTORA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${VENTORA_BUILD_TYPE:-RelWithDebInfo} \
-           -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build "$BUILD_DIR"; } >"$log" 2>&1; then
+  local log; log=$(mktemp /tmp/ventora-build.XXXXXX.log)
+  [ -f "$BUILD_DIR/build.ninja" ] || stage "configuring the build (cmake)"
+  if ! cmake -S "$VENTORA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${VENTORA_BUILD_TYPE:-RelWithDebInfo} \
+         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    die "configuring the build failed; full log in $log"
+  fi
+  cmake --build "$BUILD_DIR" 2>&1 | tee -a "$log" | build_progress
+  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
     grep -E 'error|Error' "$log" | head -n 20 >&2
     die "build failed; full log in $log"
   fi
@@ -89,9 +122,11 @@ db_create() {
 UPDATE mysql.global_priv SET priv=JSON_SET(priv,'$.plugin','mysql_native_password',
   '$.authentication_string',PASSWORD('$pw')) WHERE User='root';
 SQL
+  stage "creating the database server's files in $dir"
+  # The server skips name resolution; so does the installer, or a host name that does not resolve stops it.
   if ! mariadb-install-db --defaults-file="$dir/my.cnf" --auth-root-authentication-method=normal \
-        --skip-test-db --extra-file="$dir/init.sql" >"$dir/install.log" 2>&1; then
-    die "mariadb-install-db failed; see $dir/install.log"
+        --skip-name-resolve --skip-test-db --extra-file="$dir/init.sql" >"$dir/install.log" 2>&1; then
+    die "mariadb-install-db failed; see $(keep_log "$dir/install.log" install-db)"
   fi
   rm -f "$dir/init.sql"
 }
@@ -114,8 +149,7 @@ db_start() {
   if db_running "$dir"; then
     die "the database server in $dir refuses the root password of the settings file (database/password)"
   fi
-  tail -n 3 "$dir/mysqld.err" >&2 2>/dev/null
-  die "the database server in $dir did not start (port taken?); see $dir/mysqld.err"
+  die "the database server in $dir did not start (port taken?); see $(keep_log "$dir/mysqld.err" mysqld)"
 }
 
 db_stop() {

@@ -42,6 +42,7 @@
 #include "ui/Messages.h"
 #include "ui/Platform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -227,6 +228,10 @@ void shoot(QWidget* w, const QString& folder)
     const QString file = QDir(folder).filePath(QString::fromLatin1(w->metaObject()->className()) + ".png");
     if (w->grab().save(file)) {
         std::printf("%s\n", qPrintable(file));
+        // Each screen is meant to show demo data: a list left empty is named, for the demo to fill.
+        for (QAbstractItemView* v : w->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && v->model() && v->model()->rowCount() == 0)
+                std::fprintf(stderr, "  %s: %s shows no rows\n", w->metaObject()->className(), qPrintable(v->objectName()));
     } else {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         ++g_failures;
@@ -310,7 +315,8 @@ int main(int argc, char** argv)
     for (const ExtraShot& extra : kExtraShots) {
         QWidget* w = extra.open(&main);
         if (!w) {
-            std::fprintf(stderr, "  %s: not opened\n", extra.what);
+            std::fprintf(stderr, "  %s: not opened (no demo data for it)\n", extra.what);
+            ++g_failures;
             continue;
         }
         shoot(w, folder);

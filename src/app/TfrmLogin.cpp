@@ -190,6 +190,11 @@ void TfrmLogin::ValorSenhaExit()
         refuse("Credenciais erradas, tente novamente ou solicite uma senha ao administrador do sistema");
         return;
     }
+    // An inactive user ("N") is refused even with the right password.
+    if (qryLogin->value("status").toString().trimmed().compare("N", Qt::CaseInsensitive) == 0) {
+        refuse(QStringLiteral("Usuário inativo. Procure o administrador do sistema."));
+        return;
+    }
     Session::CodUsuarioLogado = qryLogin->value("codusur").toString();
     Session::LoginUsuarioLogado = qryLogin->value("login").toString();
     Session::PerfilUsuarioLogado = qryLogin->value("perfil").toString();

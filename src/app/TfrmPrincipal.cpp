@@ -220,12 +220,19 @@ void TfrmPrincipal::buildTabs()
             b->setFont(small);
             a->setIconText(wrapCaption(a->text(), b->fontMetrics(), kButtonWidth - 8));
             b->setDefaultAction(a);
-            b->setPopupMode(QToolButton::InstantPopup);
             b->setAccessibleName(a->text());
             row->addWidget(b);
         }
         row->addStretch();
         RzPageControl1->addTab(page, QString::fromUtf8(tab));
+    }
+    // Every button is pressed alike by mouse, keyboard or an accessibility client: a command button
+    // runs its command, a menu button opens its menu. (A tool button in instant-popup mode offers
+    // such a client no press action.)
+    for (QToolButton* b : RzPageControl1->findChildren<QToolButton*>()) {
+        QAction* a = b->defaultAction();
+        if (a && a->menu())
+            connect(a, &QAction::triggered, b, &QToolButton::showMenu);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "db/AppConfig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,18 @@ QString filePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ventora/ventora.ini";
 }
 
+QString defaultsPath()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + "/ventora.defaults.ini";
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(":/config/ventora.defaults.ini");
+}
+
 QString value(const QString& key, const QString& fallback)
 {
-    QSettings s(filePath(), QSettings::IniFormat);
-    const QVariant v = s.value(key);
+    QVariant v = QSettings(filePath(), QSettings::IniFormat).value(key);
+    // Where the user's file is silent (or there is none), the shipped defaults speak.
+    if (!v.isValid())
+        v = QSettings(defaultsPath(), QSettings::IniFormat).value(key);
     // A comma-separated value arrives as a list; give it back as written.
     if (v.userType() == QMetaType::QStringList)
         return v.toStringList().join(", ");

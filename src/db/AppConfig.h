@@ -10,6 +10,11 @@ namespace AppConfig {
 // $VENTORA_CONFIG, else ~/.config/ventora/ventora.ini.
 QString filePath();
 
+// The shipped defaults: ventora.defaults.ini beside the program when there is one, else the copy
+// built into the program.
+QString defaultsPath();
+
+// The user's value of the key, else the shipped default, else fallback.
 QString value(const QString& key, const QString& fallback = {});
 void setValue(const QString& key, const QString& value);
 

@@ -642,6 +642,9 @@ Dataset::Write Dataset::writeRow(Pending& p, QSqlError* error)
         q.addBindValue(b);
     if (!q.exec()) {
         *error = q.lastError();
+        // A refusal the screen answers itself (a duplicate key, say) gets no error box.
+        if (writeErrorHandler_ && writeErrorHandler_(*error))
+            return Write::Handled;
         return Write::Failed;
     }
     rowsAffected_ = q.numRowsAffected();
@@ -676,6 +679,9 @@ bool Dataset::writeNow(Pending& p)
         return true;
     case Write::Failed:
         fail(error);
+        return false;
+    case Write::Handled:
+        lastError_ = Db::errorText(error);
         return false;
     case Write::Conflict:
         fail(conflictMessage());
@@ -813,7 +819,7 @@ bool Dataset::applyUpdates(const QList<Dataset*>& datasets)
                     continue;
                 refused = d;
                 conflict = w == Write::Conflict;
-                if (!conflict) {
+                if (w == Write::Failed) {
                     failure = error;
                     tx.fail(error);
                 }

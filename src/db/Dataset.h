@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -140,6 +141,11 @@ public:
     void setPostCheck(QObject* owner, std::function<bool()> check);
     void removePostCheck(QObject* owner);
 
+    // Runs when the server refuses a write of this dataset; returning true means the screen has
+    // answered the refusal itself (its own message for a duplicate key), so no error box is shown.
+    // The write fails all the same.
+    void setWriteErrorHandler(std::function<bool(const QSqlError&)> handler) { writeErrorHandler_ = std::move(handler); }
+
     // ---- Local filter over the rows already read: a predicate on a visible row.
     using RowPredicate = std::function<bool(const Dataset&, int baseRow)>;
     void setFilter(RowPredicate predicate);
@@ -179,7 +185,7 @@ private:
         QSet<int> fields;   // modified fields for an update
     };
 
-    enum class Write { Done, Failed, Conflict };
+    enum class Write { Done, Failed, Handled, Conflict };  // Handled: refused, answered by the screen
 
     bool runQuery();
     void detachFromConnection();
@@ -239,6 +245,7 @@ private:
     int editingBase_ = -1;   // base id of the row being edited or inserted
     QVariantHash defaults_;
     std::function<bool(Dataset&)> beforePost_;
+    std::function<bool(const QSqlError&)> writeErrorHandler_;
     QList<QPair<QPointer<QObject>, std::function<bool()>>> postChecks_;
     QString floatFormat_;
     QString lastError_;

@@ -60,7 +60,57 @@ QString name(QRandomGenerator& rng)
            + QString::fromLatin1(kLastNames[rng.bounded(int(std::size(kLastNames)))]);
 }
 
+// The first column of every row of a select, as texts.
+bool keysOf(QSqlDatabase& db, const QString& sql, QStringList* keys, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = q.lastError().databaseText() + "\n" + sql;
+        return false;
+    }
+    while (q.next())
+        keys->append(q.value(0).toString());
+    return true;
+}
+
 }  // namespace
+
+std::optional<bool> present(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec("select count(*) from caddepartamento where coddepto in (1, 2, 3)") || !q.next()) {
+        if (error)
+            *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        return std::nullopt;
+    }
+    return q.value(0).toInt() > 0;
+}
+
+Outcome fillOnce(QSqlDatabase& db, int scale, QString* error)
+{
+    const std::optional<bool> there = present(db, error);
+    if (!there)
+        return Outcome::Failed;
+    if (*there)
+        return Outcome::AlreadyThere;
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return Outcome::Failed;
+    }
+    if (!fill(db, scale, error)) {
+        db.rollback();
+        return Outcome::Failed;
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
 
 bool fill(QSqlDatabase& db, int scale, QString* error)
 {
@@ -86,6 +136,12 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
     for (const QString& s : fixed)
         if (!run(db, s, error))
             return false;
+    // Rows name one another by the keys the server gave, read back: a cluster node hands out keys
+    // in steps of the number of nodes, never assume 1, 2, 3.
+    QStringList vehicles;
+    if (!keysOf(db, "select codveiculo from cadveiculo where placa in ('PMX1A23', 'HVK4B56', 'OSA7C89') order by codveiculo",
+                &vehicles, error))
+        return false;
 
     // Sellers: three chiefs and nine sellers, each chief with a vehicle.
     BatchInsert sellers(db, "insert into cadfunc (nome, Apelido, funcao, cpf, cidade, Uf, dtcadastro, dtadmissao, sexo,"
@@ -99,18 +155,28 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
                                 .arg(sqlText(n), sqlText(n.section(' ', 0, 0) + (chief ? " CHEFE" : "")),
                                      sqlText(chief ? "CHEFE DE EQUIPE" : "VENDEDOR EXTERNO"), sqlText(validCpf(rng)),
                                      sqlText(chief ? "S" : "N"), sqlText(chief ? "S" : "N"),
-                                     chief ? "5.0000" : "10.0000", QString::number(chief ? i + 1 : 0));
+                                     chief ? "5.0000" : "10.0000", chief ? vehicles.value(i, "0") : QStringLiteral("0"));
         if (!sellers.add(row, error))
             return false;
     }
     if (!sellers.flush(error))
         return false;
-    const QStringList routes = {"(%1, 'SERTAO CENTRAL - QUIXADA / QUIXERAMOBIM', 1, 'S', 1)",
-                                "(%1, 'CARIRI - JUAZEIRO / CRATO / BARBALHA', 2, 'S', 1)",
-                                "(%1, 'LITORAL OESTE - CAUCAIA / PARAIPABA', 3, 'S', 1)"};
-    for (const QString& r : routes)
-        if (!run(db, "insert into cadrotavenda (CodRotaVenda, Descricao, CodVendedor, Ativo, codfilial) values "
-                         + r.arg("null"), error))
+    // The twelve sellers just written, the three chiefs first.
+    QStringList seller;
+    if (!keysOf(db, "select codfunc from (select codfunc from cadfunc order by codfunc desc limit 12) s order by codfunc",
+                &seller, error))
+        return false;
+    if (seller.size() != 12) {
+        if (error)
+            *error = "the demo's sellers were not found";
+        return false;
+    }
+    const QStringList routes = {"('SERTAO CENTRAL - QUIXADA / QUIXERAMOBIM', %1, 'S', 1)",
+                                "('CARIRI - JUAZEIRO / CRATO / BARBALHA', %1, 'S', 1)",
+                                "('LITORAL OESTE - CAUCAIA / PARAIPABA', %1, 'S', 1)"};
+    for (int r = 0; r < routes.size(); ++r)
+        if (!run(db, "insert into cadrotavenda (Descricao, CodVendedor, Ativo, codfilial) values " + routes[r].arg(seller[r]),
+                 error))
             return false;
 
     BatchInsert products(db, "insert into cadprod (descricao, Referencia, ean13, codsecao, pcompra, MarkUp, punit, percomis,"
@@ -154,7 +220,7 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
                 .arg(c.id)
                 .arg(sqlText(QStringLiteral("(85) 9%1-%2").arg(rng.bounded(1000, 9999)).arg(rng.bounded(1000, 9999))),
                      sqlDate(today.addDays(-rng.bounded(0, 1500))), sqlDate(QDate(1950 + rng.bounded(0, 50), 1 + rng.bounded(12), 1 + rng.bounded(28))))
-                .arg(4 + rng.bounded(9));
+                .arg(seller[3 + rng.bounded(9)]);
         if (!customers.add(row, error))
             return false;
     }
@@ -163,7 +229,7 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
 
     // A second user linked to a seller; the password is set through the users screen.
     if (!run(db, "insert into cadusuario (login, senha, perfil, depto, CodFunc, status, codfilial)"
-                   " select 'VENDAS', '', 1, 'VENDAS', 4, 'S', 1 from dual"
+                   " select 'VENDAS', '', 1, 'VENDAS', " + seller[3] + ", 'S', 1 from dual"
                    " where not exists (select 1 from cadusuario where login = 'VENDAS')", error))
         return false;
 

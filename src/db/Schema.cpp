@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QVariant>
+#include <optional>
 
 namespace Schema {
 namespace {
@@ -214,6 +215,25 @@ bool tableEmpty(QSqlDatabase& db, const QString& table)
     return q.exec("select 1 from " + table + " limit 1") && !q.next();
 }
 
+// How many values the columns hold more than once (NULLs never count), before a unique key is added.
+std::optional<int> repeatedValues(QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error)
+{
+    QStringList cols, notNull;
+    for (const QString& c : columns) {
+        cols << "`" + c + "`";
+        notNull << "`" + c + "` is not null";
+    }
+    QSqlQuery q(db);
+    const QString sql = "select count(*) from (select 1 from `" + table + "` where " + notNull.join(" and ")
+                        + " group by " + cols.join(", ") + " having count(*) > 1) repeats";
+    if (!q.exec(sql) || !q.next()) {
+        if (error)
+            *error = errorText(q) + "\n" + sql;
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
 }  // namespace
 
 QString Difference::describe() const
@@ -328,7 +348,23 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
         bool covered = false;
         for (const IndexDef& have : lt.indexes)
             covered = covered || (have.columns == i.columns && (have.unique || !i.unique));
-        if (!covered && !change(indexSql(lt.name, i)))
+        if (covered)
+            continue;
+        if (i.unique) {
+            const std::optional<int> repeated = repeatedValues(db, lt.name, i.columns, error);
+            if (!repeated)
+                return false;
+            if (*repeated > 0) {
+                // An older database may hold repeats: the upgrade goes on without that key.
+                if (log)
+                    *log << QStringLiteral("unique key %1 on %2 (%3) not added: %4 value(s) repeated; make them"
+                                           " unique and run upgrade again")
+                                .arg(i.name, lt.name, i.columns.join(", "))
+                                .arg(*repeated);
+                continue;
+            }
+        }
+        if (!change(indexSql(lt.name, i)))
             return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "registry/CustomerCodes.h"
 
 #include "db/Database.h"
+#include "db/Dataset.h"
+#include "db/UniqueKeys.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 
@@ -61,6 +63,38 @@ QString generate(const QString& uf, const QVariant& exceptCodcli)
             return code;
         code = uf + QString::number(++number);
     }
+}
+
+Save post(Dataset& ds, const QString& uf, const QVariant& exceptCodcli)
+{
+    const QString typed = ds.value(QStringLiteral("codintcli")).toString().trimmed();
+    bool codeTaken = false;
+    ds.setWriteErrorHandler([&codeTaken](const QSqlError& e) {
+        codeTaken = UniqueKeys::duplicateKey(e) == QLatin1String("uq_cadcliente_codintcli");
+        return codeTaken;  // the caller answers a taken code; other refusals keep the error box
+    });
+    constexpr int kAttempts = 5;
+    Save outcome = Save::Failed;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (typed.isEmpty()) {
+            const QString generated = generate(uf, exceptCodcli);
+            if (generated.isEmpty())
+                break;  // the lookup failed (and said so): never saved without a code
+            ds.setValue(QStringLiteral("codintcli"), generated);
+        }
+        codeTaken = false;
+        if (ds.post()) {
+            outcome = Save::Saved;
+            break;
+        }
+        outcome = codeTaken ? Save::CodeTaken : Save::Failed;
+        if (!codeTaken || !typed.isEmpty())
+            break;
+    }
+    ds.setWriteErrorHandler({});
+    if (outcome != Save::Saved && typed.isEmpty() && ds.isEditing())
+        ds.setValue(QStringLiteral("codintcli"), QString());
+    return outcome;
 }
 
 }  // namespace CustomerCodes

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+class Dataset;
+
 // The customer's internal code (cadcliente.codintcli): unique per database, and made from the
 // state when the user leaves it empty. The customer registry and the settlement's field
 // registration both go through here.
@@ -23,5 +25,17 @@ Check check(const QString& code, const QVariant& exceptCodcli = {});
 // code is already taken (customers deleted meanwhile make the count fall behind). Empty when a
 // lookup failed (the error box has shown why).
 QString generate(const QString& uf, const QVariant& exceptCodcli = {});
+
+enum class Save {
+    Saved,
+    CodeTaken,  // the code typed is another customer's (saved meanwhile by another copy); nothing written
+    Failed,     // the database refused for another reason; its message was shown
+};
+
+// Posts the customer being inserted or edited in ds (its table cadcliente). The code's unique key
+// decides, whatever was checked before: an empty code is made from the state, and when another
+// copy saved a customer with that code a moment before, the next free one is made and the write
+// tried again. On failure the customer stays in editing, an empty code empty again.
+Save post(Dataset& ds, const QString& uf, const QVariant& exceptCodcli = {});
 
 }  // namespace CustomerCodes

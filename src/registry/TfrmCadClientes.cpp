@@ -595,19 +595,18 @@ void TfrmCadClientes::btnSalvarClick()
         edtcodmunicipio->setFocus();
         return;
     }
-    if (code.isEmpty()) {
-        const QString uf = tblClientes->value(QStringLiteral("uf")).toString();
-        if (uf.isEmpty())
-            Messages::warning(QStringLiteral("Favor Informar UF"));
-        const QString generated = CustomerCodes::generate(uf, codcli);
-        if (generated.isEmpty()) {
-            botoes.habilitabotoes();
-            return;
-        }
-        tblClientes->setValue(QStringLiteral("codintcli"), generated);
-    }
+    const QString uf = tblClientes->value(QStringLiteral("uf")).toString();
+    if (code.isEmpty() && uf.isEmpty())
+        Messages::warning(QStringLiteral("Favor Informar UF"));
     tblClientes->setValue(QStringLiteral("codfilial"), branch().toInt());
-    if (!tblClientes->post()) {
+    // Another copy may save a customer with the same code between the check and the write.
+    switch (CustomerCodes::post(*tblClientes, uf, codcli)) {
+    case CustomerCodes::Save::Saved: break;
+    case CustomerCodes::Save::CodeTaken:
+        mostraCodigoEmUso(code);
+        botoes.habilitabotoes();
+        return;
+    case CustomerCodes::Save::Failed:
         // The database refused (its message was shown): the customer stays in editing.
         botoes.habilitabotoes();
         return;

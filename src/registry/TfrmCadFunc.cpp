@@ -10,6 +10,7 @@
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
+#include "ui/DuplicateKeys.h"
 #include "ui/Messages.h"
 
 #include <QGridLayout>
@@ -144,6 +145,11 @@ TfrmCadFunc::TfrmCadFunc(QWidget* parent)
     qryFunc = new Dataset(this);
     qryFunc->setObjectName(QStringLiteral("qryFunc"));
     qryFunc->setUpdateTarget(QStringLiteral("cadfunc"), QStringLiteral("codfunc"));
+    // Another copy may save the same CPF between the check and the write: the key refuses it.
+    answerDuplicateKeys(*qryFunc, {{QStringLiteral("uq_cadfunc_cpf"), [this] {
+                                        Messages::warning(QStringLiteral("CPF já cadastrado anteriormente"));
+                                        markInvalid(edtcpf);
+                                    }}});
     // Every way a row gets written (Salvar, F5 past a disabled Salvar, Novo while editing) passes
     // the same checks and stamps the branch.
     qryFunc->setBeforePost([this](Dataset&) { return conferirFuncionario(); });

@@ -7,6 +7,7 @@
 #include "ui/ButtonStates.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
+#include "ui/DuplicateKeys.h"
 #include "ui/Messages.h"
 
 #include <QGridLayout>
@@ -61,6 +62,11 @@ TfrmCadRotas::TfrmCadRotas(QWidget* parent)
         {{"DESCRIÇÃO", "Descricao", PageField::Edit, kUpper, {}, 420, 0, 0, 3},
             {"OBSERVAÇÃO:", "obs", PageField::Memo, {}, {}, 0, 2, 0, 3}});
     edtDescricao = static_cast<DbEdit*>(campos.value("Descricao"));
+    // Another copy may save the same description between the check and the write: the key refuses it.
+    answerDuplicateKeys(*qryRota, {{QStringLiteral("uq_cadrotavenda_descricao"), [this] {
+                                        Messages::warning(QStringLiteral("Descrição de rota já cadastrada no sistema"));
+                                        markInvalid(edtDescricao);
+                                    }}});
     auto* cbxChefe = new DbLookupCombo;
     cbxChefe->setObjectName(QStringLiteral("cbxChefe"));
     cbxChefe->setList(qryFuncionarios, QStringLiteral("codfunc"), QStringLiteral("nome"));

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
+#include "ui/DuplicateKeys.h"
 #include "ui/Messages.h"
 
 #include <QGridLayout>
@@ -140,6 +141,11 @@ void TfrmCadVeiculos::buildDetalhes(QWidget* page)
     layout->addStretch(1);
     const auto campos = buildPage(grid, qryVeiculo, camposDetalhes());
     edtplaca = static_cast<DbEdit*>(campos.value("placa"));
+    // Another copy may save the same plate between the check and the write: the key refuses it.
+    answerDuplicateKeys(*qryVeiculo, {{QStringLiteral("uq_cadveiculo_placa"), [this] {
+                                           Messages::warning(QStringLiteral("Placa do veículo já cadastrada no sistema"));
+                                           markInvalid(edtplaca);
+                                       }}});
     edtcpfproprietario = static_cast<DbEdit*>(campos.value("cpfproprietario"));
     edtdtseguroinicio = static_cast<DbDateEdit*>(campos.value("dtseguroinicio"));
     edtdtsegurofim = static_cast<DbDateEdit*>(campos.value("dtsegurofim"));

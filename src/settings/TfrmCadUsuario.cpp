@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
+#include "ui/DuplicateKeys.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,11 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent)
     tblUsuario->setObjectName(QStringLiteral("tblUsuario"));
     tblUsuario->setSql("select * from cadusuario where codfilial = " + SomenteNumeros(Session::CodFilialAtual) + " order by login");
     tblUsuario->setUpdateTarget(QStringLiteral("cadusuario"), QStringLiteral("codusur"));
+    // One user a login: the key refuses a login another user holds, whichever copy saved it first.
+    answerDuplicateKeys(*tblUsuario, {{QStringLiteral("uq_cadusuario_login"), [this] {
+                                           Messages::warning(QStringLiteral("Login já cadastrado no sistema"));
+                                           edtLogin->setFocus();
+                                       }}});
     tblPerfil = new Dataset(this);
     tblPerfil->setObjectName(QStringLiteral("tblPerfil"));
     tblPerfil->setSql(QStringLiteral("select * from cadperfil order by perfil"));
@@ -183,6 +189,9 @@ void TfrmCadUsuario::btnSalvarClick()
     tblUsuario->setValue(QStringLiteral("codfilial"), SomenteNumeros(Session::CodFilialAtual).toInt());
     if (!edtSenha->text().isEmpty())
         tblUsuario->setValue(QStringLiteral("senha"), PasswordHash::make(edtSenha->text()));
+    // A user saved without a login holds none (NULL), so several such users do not collide.
+    if (tblUsuario->text(QStringLiteral("login")).trimmed().isEmpty())
+        tblUsuario->setValue(QStringLiteral("login"), QVariant());
     tblUsuario->post();
 }
 

@@ -40,11 +40,12 @@ protected:
 
     bool loggedIn() const { return w->result() == QDialog::Accepted && !w->isVisible(); }
 
-    int insertUser(const QString& login, const QString& senha, int perfil)
+    int insertUser(const QString& login, const QString& senha, int perfil, const QString& status = "S")
     {
-        database().exec(QStringLiteral("insert into cadusuario (login, senha, perfil, status) values ('%1', '%2', %3, 'N')")
+        database().exec(QStringLiteral("insert into cadusuario (login, senha, perfil, status) values ('%1', '%2', %3, '%4')")
                             .arg(login, senha)
-                            .arg(perfil));
+                            .arg(perfil)
+                            .arg(status));
         return database().scalar("select max(codusur) from cadusuario").toInt();
     }
 
@@ -65,8 +66,8 @@ TEST_F(Login, HashedPasswordFillsTheSession)
     EXPECT_EQ(Session::CodFilialAtual, "");  // the main window sets it
 }
 
-// An older database keeps passwords in clear and upper case; the window types lower case. The
-// inactive user logs in all the same, and from then on the password is kept as a hash.
+// An older database keeps passwords in clear and upper case; the window types lower case. From
+// then on the password is kept as a hash.
 TEST_F(Login, UpperCasePasswordInClearIsAcceptedAndRewrittenAsAHash)
 {
     const int cod = insertUser("MARIA", "ABC123", 3);
@@ -77,6 +78,24 @@ TEST_F(Login, UpperCasePasswordInClearIsAcceptedAndRewrittenAsAHash)
     const QString stored = database().scalar(QStringLiteral("select senha from cadusuario where codusur=%1").arg(cod)).toString();
     EXPECT_TRUE(PasswordHash::isHash(stored)) << qPrintable(stored);
     EXPECT_TRUE(PasswordHash::verify("abc123", stored));
+}
+
+// An inactive user is refused with the right password, before the session is filled; a user whose
+// flag an older database left empty counts as active.
+TEST_F(Login, InactiveUserIsRefused)
+{
+    insertUser("INATIVO", PasswordHash::make("senha"), 1, "N");
+    type("INATIVO", "senha");
+    EXPECT_FALSE(loggedIn());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->last()->caption, "Erro de login");
+    EXPECT_EQ(messages->last()->text, "Usuário inativo. Procure o administrador do sistema.");
+    EXPECT_EQ(Session::CodUsuarioLogado, "");
+
+    database().exec("update cadusuario set status = null where login = 'INATIVO'");
+    type("INATIVO", "senha");
+    EXPECT_TRUE(loggedIn());
 }
 
 TEST_F(Login, RefusedAttemptsLeaveTheWindowOpenForAnotherTry)
@@ -134,9 +153,11 @@ TEST_F(Login, EditsFollowTheirLimitsAndColours)
     EXPECT_EQ(w->ValorSenha->echoMode(), QLineEdit::Password);
 }
 
-// Two users share a login: each password reaches its own user.
+// An older database may hold two users with one login (a new one has a unique key on it): each
+// password reaches its own user.
 TEST_F(Login, SameLoginTwiceEachPasswordFindsItsUser)
 {
+    database().exec("alter table cadusuario drop index uq_cadusuario_login");
     const int first = insertUser("JOSE", PasswordHash::make("um"), 1);
     const int second = insertUser("JOSE", PasswordHash::make("dois"), 2);
     const struct {
@@ -152,6 +173,8 @@ TEST_F(Login, SameLoginTwiceEachPasswordFindsItsUser)
         EXPECT_EQ(Session::CodUsuarioLogado, QString::number(c.user));
         EXPECT_EQ(Session::PerfilUsuarioLogado, c.profile);
     }
+    database().exec("delete from cadusuario where login = 'JOSE'");
+    database().exec("alter table cadusuario add unique key uq_cadusuario_login (login)");
 }
 
 // When the first query cannot reach the server, the database's own message is all the user sees.

@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +41,18 @@ QList<QPair<QString, QString>> buttonsOf(QWidget* page)
 QToolButton* button(TfrmPrincipal& w, const QString& command)
 {
     return w.findChild<QToolButton*>("btn" + command);
+}
+
+// What an accessibility client (a screen reader, a test robot) may do with a button.
+QStringList accessibleActions(QWidget* b)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+    return i && i->actionInterface() ? i->actionInterface()->actionNames() : QStringList{};
+}
+
+void pressAccessibly(QWidget* b)
+{
+    QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
 // A screen that remembers how many of it exist and what was done to it.
@@ -153,13 +166,30 @@ TEST_F(MainWindow, EveryPictureComesFromTheIconTheme)
 }
 
 // With the program's own command list: a button is usable exactly when its command has a screen,
-// and each click creates that screen anew, modally, and frees it when it closes.
+// and each press (by mouse, then through the accessibility interface) creates that screen anew,
+// modally, and frees it when it closes.
 TEST_F(MainWindow, EveryButtonOpensItsScreenOrWaitsForIt)
 {
     TfrmPrincipal w;
     w.show();
     EXPECT_FALSE(button(w, "OpAtualizar")->isEnabled());
     EXPECT_TRUE(button(w, "OpMais")->isEnabled());
+    // Every usable button offers a press to an accessibility client; the menu button's press opens
+    // its menu.
+    QMenu* more = w.action("OpMais")->menu();
+    int menuShown = 0;
+    QObject::connect(more, &QMenu::aboutToShow, [&] {
+        ++menuShown;
+        QTimer::singleShot(0, more, &QMenu::close);
+    });
+    ASSERT_TRUE(accessibleActions(button(w, "OpMais")).contains(QAccessibleActionInterface::pressAction()));
+    pressAccessibly(button(w, "OpMais"));
+    settle();
+    EXPECT_EQ(menuShown, 1);
+    for (QToolButton* b : w.findChildren<QToolButton*>()) {
+        if (b->isEnabled() && b->defaultAction())
+            EXPECT_TRUE(accessibleActions(b).contains(QAccessibleActionInterface::pressAction())) << qPrintable(b->objectName());
+    }
 
     for (const Command& c : Commands::all()) {
         SCOPED_TRACE(qPrintable(c.name));
@@ -174,8 +204,10 @@ TEST_F(MainWindow, EveryButtonOpensItsScreenOrWaitsForIt)
             QPointer<QWidget> opened;
             driveModal(
                 [&] {
-                    if (QToolButton* b = button(w, c.name))
+                    if (QToolButton* b = button(w, c.name); b && click == 0)
                         QTest::mouseClick(b, Qt::LeftButton);
+                    else if (b)
+                        pressAccessibly(b);
                     else
                         a->trigger();  // an entry of the MAIS menu
                 },

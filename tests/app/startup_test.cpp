@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
+#include "db/AppConfig.h"
 #include "db/Database.h"
 #include "db/Session.h"
 #include "db/StartupConnection.h"
@@ -120,6 +121,29 @@ TEST(StartupConnection, ReachesTheThirdPasswordWithoutAWord)
     EXPECT_TRUE(scalar("select current_user()").startsWith(account.user()));
     EXPECT_EQ(scalar("select database()"), t.name());
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+}
+
+// A workstation whose settings file is silent on passwords (a copy installed by hand) reads them
+// from the shipped defaults; a value the user's file gives, even an empty one, wins.
+TEST(StartupConnection, ASettingsFileSilentOnPasswordsUsesTheShippedDefaults)
+{
+    TestDatabase t;
+    ServerAccount account(t.name(), "4602819qz");
+    StartupFolders s;
+    const ConnectionParams server = testServerParams();
+    StartupFolders::write(s.programFolder() + "sys.txt", server.host.toUtf8() + "\n");
+    StartupFolders::write(s.programFolder() + "banco.txt", t.name().toUtf8() + "\n");
+    s.set("database/user", account.user());
+    s.set("database/port", QString::number(server.port));
+    ScriptedMessages::Guard messages;
+
+    EXPECT_EQ(AppConfig::dbFallbackPasswords(), (QStringList{"4602819", "4602819qz"}));
+    EXPECT_EQ(StartupConnection::connect(s.programFolder()), StartupConnection::Outcome::Connected);
+    EXPECT_EQ(Db::currentParams().password, "4602819qz");
+    EXPECT_TRUE(scalar("select current_user()").startsWith(account.user()));
+
+    s.set("database/fallback_passwords", "");
+    EXPECT_EQ(AppConfig::dbFallbackPasswords(), QStringList());
 }
 
 TEST(StartupConnection, WithNoServerFileNothingIsOpenedAndTheBuiltInTargetStands)

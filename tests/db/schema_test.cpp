@@ -112,3 +112,32 @@ TEST(Schema, UpgradeRestoresColumnsAndWidthKeepingRows)
     t.exec("insert into cadlote (lote) values ('" + QString(100, 'y') + "')");
     EXPECT_EQ(t.scalar("select count(*) from cadlote").toInt(), 2);
 }
+
+// An older database whose plates, logins and customer codes repeat: the upgrade goes on without
+// those unique keys and says which; once the repeats are gone, the next upgrade adds them.
+TEST(Schema, UpgradeLeavesOutAUniqueKeyTheRowsWouldBreak)
+{
+    TestDatabase t(true, false);
+    t.exec("alter table cadveiculo drop index uq_cadveiculo_placa");
+    t.exec("alter table cadusuario drop index uq_cadusuario_login");
+    t.exec("insert into cadveiculo (placa) values ('ABC1234'), ('abc1234'), (null), (null)");
+    t.exec("insert into cadusuario (login) values ('JOSE'), (null), (null)");
+
+    QStringList log;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    EXPECT_EQ(log.filter("not added").size(), 1) << qPrintable(log.join("\n"));
+    EXPECT_EQ(log.filter("uq_cadveiculo_placa").size(), 1) << qPrintable(log.join("\n"));
+    EXPECT_EQ(t.scalar("select count(*) from cadveiculo").toInt(), 4);
+    t.exec("insert into cadusuario (login) values (null)");  // NULLs never repeat
+    EXPECT_FALSE(QSqlQuery(db).exec("insert into cadusuario (login) values ('jose')")) << "the login key is back";
+
+    t.exec("delete from cadveiculo where placa = 'abc1234' and codveiculo > (select min(codveiculo) from"
+           " (select codveiculo from cadveiculo where placa = 'ABC1234') v)");
+    log.clear();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    QList<Schema::Difference> diffs;
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    EXPECT_TRUE(diffs.isEmpty()) << qPrintable(describe(diffs).join("\n"));
+}

@@ -40,3 +40,17 @@ TEST(DemoTrips, TripsNameExistingRoutesChiefsAndVehiclesAndCarrySellersAtAnyScal
             0);
     }
 }
+
+// `ventora-db demo` run twice: the second run writes nothing and says the data is there.
+TEST(DemoTrips, ASecondDemoRunWritesNothing)
+{
+    TestDatabase db(true, true);
+    QSqlDatabase conn = db.db();
+    QString error;
+    ASSERT_EQ(DemoData::fillOnce(conn, 1, &error), DemoData::Outcome::Written) << qPrintable(error);
+    const QString counts = "select concat_ws('/', (select count(*) from cadcliente), (select count(*) from cadlote),"
+                           " (select count(*) from cadfunc))";
+    const QString before = db.scalar(counts).toString();
+    EXPECT_EQ(DemoData::fillOnce(conn, 1, &error), DemoData::Outcome::AlreadyThere) << qPrintable(error);
+    EXPECT_EQ(db.scalar(counts).toString(), before);
+}

@@ -17,7 +17,8 @@ CREATE TABLE IF NOT EXISTS cadusuario (
   status char(1),
   codfilial int,
   PRIMARY KEY (codusur),
-  KEY idx_cadusuario_login (login),
+  -- one user a login; a user saved without one keeps it NULL
+  UNIQUE KEY uq_cadusuario_login (login),
   KEY idx_cadusuario_codfilial (codfilial)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 

@@ -236,8 +236,8 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   PRIMARY KEY (codcli),
   KEY idx_cadcliente_filial_cliente (codfilial, cliente),
   KEY idx_cadcliente_cliente (cliente),
-  -- looked up by equality when a code is typed and to keep it unique
-  KEY idx_cadcliente_codintcli (codintcli),
+  -- unique: two copies saving the same code at once cannot both succeed
+  UNIQUE KEY uq_cadcliente_codintcli (codintcli),
   KEY idx_cadcliente_cpf (cpf),
   KEY idx_cadcliente_rg (rg),
   KEY idx_cadcliente_cnpj (cnpj),
@@ -434,12 +434,12 @@ CREATE TABLE IF NOT EXISTS cadfunc (
   KEY idx_cadfunc_codfilial (codfilial),
   KEY idx_cadfunc_nome (nome),
   KEY idx_cadfunc_apelido (Apelido),
-  KEY idx_cadfunc_cpf (cpf),
+  UNIQUE KEY uq_cadfunc_cpf (cpf),
   KEY idx_cadfunc_codveiculo (codveiculo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- Vehicles. situacao is one of "Em casa", "Em Viajem", "Na Empresa"; trips
--- set the last two. The plate is kept unique by the screen.
+-- set the last two. No two vehicles share a plate.
 CREATE TABLE IF NOT EXISTS cadveiculo (
   codveiculo int NOT NULL AUTO_INCREMENT,
   descricao varchar(100),
@@ -464,14 +464,14 @@ CREATE TABLE IF NOT EXISTS cadveiculo (
   codrepresentante int,
   codfilial int,
   PRIMARY KEY (codveiculo),
-  KEY idx_cadveiculo_placa (placa),
+  UNIQUE KEY uq_cadveiculo_placa (placa),
   KEY idx_cadveiculo_descricao (descricao),
   KEY idx_cadveiculo_codfilial (codfilial),
   KEY idx_cadveiculo_codrepresentante (codrepresentante)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- Sales routes. CodVendedor is the route's chief (cadfunc.codfunc); the trip
--- screen finds a route by exact equality of Descricao.
+-- screen finds a route by exact equality of Descricao, so no two routes share one.
 CREATE TABLE IF NOT EXISTS cadrotavenda (
   CodRotaVenda int NOT NULL AUTO_INCREMENT,
   Descricao varchar(100),
@@ -480,7 +480,7 @@ CREATE TABLE IF NOT EXISTS cadrotavenda (
   obs text,
   codfilial int,
   PRIMARY KEY (CodRotaVenda),
-  KEY idx_cadrotavenda_descricao (Descricao),
+  UNIQUE KEY uq_cadrotavenda_descricao (Descricao),
   KEY idx_cadrotavenda_codvendedor (CodVendedor),
   KEY idx_cadrotavenda_codfilial (codfilial)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;

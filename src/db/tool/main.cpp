@@ -257,9 +257,13 @@ int main(int argc, char** argv)
         const int scale = p.value("scale").toInt();
         if (scale < 1)
             return fail("--scale takes a whole number from 1 up");
-        if (!DemoData::fill(db, scale, &error))
-            return fail("demo: " + error);
-        say("demo data written");
+        switch (DemoData::fillOnce(db, scale, &error)) {
+        case DemoData::Outcome::Written: say("demo data written"); return 0;
+        case DemoData::Outcome::AlreadyThere:
+            say("database " + dbName + " already holds demo data (departments 1 to 3); nothing written");
+            return 0;
+        case DemoData::Outcome::Failed: return fail("demo: " + error);
+        }
         return 0;
     }
     return fail("unknown command " + command + "; see --help");
