@@ -80,7 +80,8 @@ bool fillTripExpenses(QSqlDatabase& db, int scale, QString* error)
             "   union all select 'ALMOCO', 'ALMOCO EQUIPE', 1, 48.25"
             "   union all select 'MERENDA', 'LANCHE NA ESTRADA', 2, 38.00"
             "   union all select 'JANTA', 'JANTAR EQUIPE', 2, 120.00) k"
-            " where " + voltou + " and not exists (select 1 from despesaviagem d where d.codlote = l.codlote)",
+            " where " + voltou + " and not exists (select 1 from despesaviagem d where d.codlote = l.codlote)"
+            " and exists (select 1 from cadcontagerencial g where g.descricao = k.conta)",
             error)
         && run(db,
             "insert into despesaviagem (codlote, codconta, descricao, vlrdespesa, dtfaturamento, dtlancamento,"
@@ -90,10 +91,10 @@ bool fillTripExpenses(QSqlDatabase& db, int scale, QString* error)
             " and not exists (select 1 from despesaviagem d where d.codpag = p.codpag)",
             error)
         && run(db,
-            "insert into contasreceber (codcli, codfunc, codvendedor, CodLote, vlliq, dtlancamento, dtfaturamento,"
+            "insert into contasreceber (codcli, codfunc, codvendedor, codchefe, CodLote, vlliq, dtlancamento, dtfaturamento,"
             " dtvencimento, dtquitacao, moeda, codbanco, numcheque, numbanco, numerodocumento, codusur, nomeusur, obs,"
             " Tipo, ativo, CodFilial)"
-            " select 0, l.CodFunc, l.CodFunc, l.codlote, round(k.base * (80 + l.codlote * 17 % 40) / 100, 2),"
+            " select 0, l.CodFunc, l.CodFunc, l.CodFunc, l.codlote, round(k.base * (80 + l.codlote * 17 % 40) / 100, 2),"
             " l.dtchegada, date_add(l.dtchegada, interval k.dia day),"
             " if(k.cheque = '', l.dtchegada, date_add(l.dtchegada, interval 30 day)),"
             " if(k.cheque = '' or date_add(l.dtchegada, interval 30 day) < current_date, l.dtchegada, null),"
@@ -107,19 +108,15 @@ bool fillTripExpenses(QSqlDatabase& db, int scale, QString* error)
             " where " + voltou
                 + " and not exists (select 1 from contasreceber r where r.CodLote = l.codlote and r.codcli = 0)",
             error)
-        // The last trip back on each route collected the pads the trip before it placed.
+        // The last trip back on each route carried the cards of the pads the trip before it placed.
         && run(db,
-            "insert into clientekit (codbloco, codcli, codrepresentante, vlrepasse, codusur, usuario, numficha,"
-            " CodRotaVenda, CodLote, DtAberto, emCobranca, status)"
-            " select b.codbloco, b.codcli, b.codfunc, ifnull(b.vlrepasse, 0), 1, 'ADMIN', b.numficha, ultima.codrota,"
-            " ultima.codlote, ultima.dtsaida, 'N', 'F'"
-            " from cadlote ultima join cadlote anterior on anterior.codrota = ultima.codrota"
-            " and anterior.codlote = (select max(a.codlote) from cadlote a where a.codrota = ultima.codrota"
-            "   and a.codlote < ultima.codlote)"
-            " join cadbloco b on b.codlote = anterior.codlote and b.codcli > 0"
-            " join cadfunc f on f.codfunc = b.codfunc"
-            " where ultima.codlote in (select max(codlote) from cadlote where dtchegada < current_date group by codrota)"
-            " and not exists (select 1 from clientekit k where k.codbloco = b.codbloco and k.CodLote = ultima.codlote)",
+            "update clientekit k join cadbloco b on b.codbloco = k.codbloco"
+            " join cadlote ultima on ultima.codrota = (select codrota from cadlote where codlote = b.codlote)"
+            " set k.CodLote = ultima.codlote, k.CodRotaVenda = ultima.codrota"
+            " where k.CodLote = b.codlote"
+            " and ultima.codlote in (select max(codlote) from cadlote where dtchegada < current_date group by codrota)"
+            " and b.codlote = (select max(a.codlote) from cadlote a where a.codrota = ultima.codrota"
+            "   and a.codlote < ultima.codlote)",
             error);
 }
 
