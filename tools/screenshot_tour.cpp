@@ -50,6 +50,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <cstdio>
 #include <array>
 #include <functional>
@@ -62,6 +63,8 @@ namespace {
 struct ExtraShot {
     const char* what;
     std::function<QWidget*(QWidget* owner)> open;
+    // Also one picture per page of its page control `PageControl1`, named "<class>-<page>.png".
+    bool perPage = false;
 };
 // The kit list of the first customer holding a kit (else of the first customer), as the customer
 // list's "Lançar Pagamentos" opens it.
@@ -159,7 +162,8 @@ const ExtraShot kExtraShots[] = {
     {"trip settlement", [](QWidget* owner) -> QWidget* {
          const auto trip = tripBack();
          return trip ? new TfrmPrestaContasDireto(*trip, owner) : nullptr;
-     }},
+     },
+     true},
     {"card settlement", [](QWidget* owner) -> QWidget* {
          const auto card = settledCard();
          return card ? new TfrmPrestacaoDeContas(*card, owner) : nullptr;
@@ -221,11 +225,11 @@ void settle()
 int g_failures = 0;
 
 // Shows the window, lets it settle and writes its picture; the file is named after its class.
-void shoot(QWidget* w, const QString& folder)
+void shoot(QWidget* w, const QString& folder, const QString& suffix = {})
 {
     w->show();
     settle();
-    const QString file = QDir(folder).filePath(QString::fromLatin1(w->metaObject()->className()) + ".png");
+    const QString file = QDir(folder).filePath(QString::fromLatin1(w->metaObject()->className()) + suffix + ".png");
     if (w->grab().save(file)) {
         std::printf("%s\n", qPrintable(file));
         // Each screen is meant to show demo data: a list left empty is named, for the demo to fill.
@@ -320,6 +324,12 @@ int main(int argc, char** argv)
             continue;
         }
         shoot(w, folder);
+        if (auto* pages = extra.perPage ? w->findChild<QTabWidget*>(QStringLiteral("PageControl1")) : nullptr) {
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                shoot(w, folder, "-" + pages->tabText(i));
+            }
+        }
         delete w;
         settle();
     }

@@ -237,7 +237,7 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
     // they build on one another.
     return fillTrips(db, scale, error) && fillKitsAndPads(db, scale, error) && fillStock(db, scale, error)
            && fillSettlement(db, scale, error) && fillFinance(db, scale, error)
-           && fillTripCards(db, scale, error);
+           && fillTripExpenses(db, scale, error) && fillTripCards(db, scale, error);
 }
 
 }  // namespace DemoData

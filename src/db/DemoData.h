@@ -26,5 +26,6 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error);  // kits and 
 bool fillStock(QSqlDatabase& db, int scale, QString* error);        // purchases, damage entries
 bool fillSettlement(QSqlDatabase& db, int scale, QString* error);   // linked pads, expenses, deposits, receivables
 bool fillFinance(QSqlDatabase& db, int scale, QString* error);      // settled and overdue receivables
+bool fillTripExpenses(QSqlDatabase& db, int scale, QString* error); // trip expenses, deposits, cards collected
 bool fillTripCards(QSqlDatabase& db, int scale, QString* error);    // cards for pads placed with customers (last)
 }

@@ -137,4 +137,78 @@ bool fillSettlement(QSqlDatabase& db, int scale, QString* error)
         && fillCardSettlements(db, error);
 }
 
+// What the trips that came back cost and handed in, and the cards the last trip of each route
+// collected: the expense accounts in the parameters (when not given), expenses each with its own
+// payable, born paid; a bank deposit and a hand-in in money, paid, and a cheque, open until a month
+// after the return. Runs once the customers' receivables and cards exist.
+bool fillTripExpenses(QSqlDatabase& db, int scale, QString* error)
+{
+    Q_UNUSED(scale);
+    const auto conta = [](const char* descricao) {
+        return QStringLiteral("(select min(codconta) from cadcontagerencial where descricao = '%1')").arg(descricao);
+    };
+    const QString voltou = "l.dtchegada < current_date";
+    return run(db,
+               "update paramgerais set contacombustivel = ifnull(contacombustivel, " + conta("COMBUSTIVEL")
+                   + "), contahospedagem = ifnull(contahospedagem, " + conta("HOSPEDAGEM")
+                   + "), contamerenda = ifnull(contamerenda, " + conta("MERENDA") + "), contaalmoco = ifnull(contaalmoco, "
+                   + conta("ALMOCO") + "), contajanta = ifnull(contajanta, " + conta("JANTA")
+                   + "), grupoContaViagem = ifnull(grupoContaViagem, (select codgrupoconta from cadcontagerencial"
+                     " where codconta = "
+                   + conta("COMBUSTIVEL") + "))",
+               error)
+        // two lunches on one day under one description show as one line of the trip's expenses
+        && run(db,
+            "insert into contaspagar (codfunc, codconta, codlote, codfilial, dtlancamento, dtvencimento, dtpagamento,"
+            " valor, historico, codusur, nomeusur)"
+            " select 0, (select min(codconta) from cadcontagerencial g where g.descricao = k.conta), l.codlote, 1,"
+            " l.dtchegada, date_add(l.dtsaida, interval k.dia day), date_add(l.dtsaida, interval k.dia day),"
+            " round(k.base * (90 + l.codlote * 13 % 30) / 100, 2), k.historico, 1, 'ADMIN'"
+            " from cadlote l join (select 'COMBUSTIVEL' conta, 'ABASTECIMENTO POSTO BR' historico, 0 dia, 350.00 base"
+            "   union all select 'COMBUSTIVEL', 'ABASTECIMENTO POSTO IPIRANGA', 6, 280.00"
+            "   union all select 'HOSPEDAGEM', 'POUSADA SAO JOSE', 1, 180.00"
+            "   union all select 'ALMOCO', 'ALMOCO EQUIPE', 1, 48.25"
+            "   union all select 'ALMOCO', 'ALMOCO EQUIPE', 1, 48.25"
+            "   union all select 'MERENDA', 'LANCHE NA ESTRADA', 2, 38.00"
+            "   union all select 'JANTA', 'JANTAR EQUIPE', 2, 120.00) k"
+            " where " + voltou + " and not exists (select 1 from despesaviagem d where d.codlote = l.codlote)"
+            " and exists (select 1 from cadcontagerencial g where g.descricao = k.conta)",
+            error)
+        && run(db,
+            "insert into despesaviagem (codlote, codconta, descricao, vlrdespesa, dtfaturamento, dtlancamento,"
+            " codusulancamento, ativo, codpag)"
+            " select p.codlote, p.codconta, p.historico, p.valor, p.dtpagamento, p.dtlancamento, 1, 'S', p.codpag"
+            " from contaspagar p where p.codlote is not null and p.codfornec is null"
+            " and not exists (select 1 from despesaviagem d where d.codpag = p.codpag)",
+            error)
+        && run(db,
+            "insert into contasreceber (codcli, codfunc, codvendedor, codchefe, CodLote, vlliq, dtlancamento, dtfaturamento,"
+            " dtvencimento, dtquitacao, moeda, codbanco, numcheque, numbanco, numerodocumento, codusur, nomeusur, obs,"
+            " Tipo, ativo, CodFilial)"
+            " select 0, l.CodFunc, l.CodFunc, l.CodFunc, l.codlote, round(k.base * (80 + l.codlote * 17 % 40) / 100, 2),"
+            " l.dtchegada, date_add(l.dtchegada, interval k.dia day),"
+            " if(k.cheque = '', l.dtchegada, date_add(l.dtchegada, interval 30 day)),"
+            " if(k.cheque = '' or date_add(l.dtchegada, interval 30 day) < current_date, l.dtchegada, null),"
+            " if(k.cheque = '', 1, 2), (select min(codbanco) from cadbanco where numbanco = '001'),"
+            " if(k.cheque = '', null, k.cheque), if(k.cheque = '', null, '104'), if(k.cheque = '', k.documento, null),"
+            " 1, 'ADMIN', k.obs, k.tipo, 'S', 1"
+            " from cadlote l join (select 'D' tipo, '' cheque, 'DEP 4471' documento, 0 dia, 1500.00 base,"
+            "   'DEPOSITO AGENCIA CENTRO' obs"
+            "   union all select 'M', '', '', 1, 420.00, 'ENTREGUE NO ESCRITORIO'"
+            "   union all select 'D', '000123', '', 1, 250.00, 'CHEQUE DE CLIENTE') k"
+            " where " + voltou
+                + " and not exists (select 1 from contasreceber r where r.CodLote = l.codlote and r.codcli = 0)",
+            error)
+        // The last trip back on each route carried the cards of the pads the trip before it placed.
+        && run(db,
+            "update clientekit k join cadbloco b on b.codbloco = k.codbloco"
+            " join cadlote ultima on ultima.codrota = (select codrota from cadlote where codlote = b.codlote)"
+            " set k.CodLote = ultima.codlote, k.CodRotaVenda = ultima.codrota"
+            " where k.CodLote = b.codlote"
+            " and ultima.codlote in (select max(codlote) from cadlote where dtchegada < current_date group by codrota)"
+            " and b.codlote = (select max(a.codlote) from cadlote a where a.codrota = ultima.codrota"
+            "   and a.codlote < ultima.codlote)",
+            error);
+}
+
 }  // namespace DemoData

@@ -46,6 +46,8 @@ Q_SIGNALS:
     void padsChanged();
     // A pad of the list was settled (it has its customer): the entries of the trip are re-read.
     void padSettled();
+    // Expenses, entries or a card's settlement changed what the trip's balance adds up.
+    void balanceChanged();
 
 private:
     SettlementTrip trip_;
@@ -60,6 +62,8 @@ public:
 
     // The tab's part of the screen's opening: its lists are read for the trip.
     virtual void abrir() {}
+    // The tab's lists that act on Enter (open the row) instead of moving to the next control.
+    virtual QList<QWidget*> takesEnter() const { return {}; }
 
 protected:
     SettlementContext& ctx;

@@ -20,8 +20,10 @@ const QList<GridColumn> kColunas = {
     {"QT.AVARIADA", "qtavaria", "00", 85},
 };
 
+}  // namespace
+
 // A pad's products count only when a collection card of the trip exists for the pad.
-const QStringList kEstoque = {
+const QStringList TabEstoque::kEstoque = {
     "select cadblocoitens.codprod, cadprod.descricao, sum(cadblocoitens.qt)as qtviagem, ",
     "sum(cadblocoitens.qtvendido)as qtvendida, sum(cadblocoitens.qtdevolvido)as qtdevolvido,",
     "sum(cadblocoitens.qttroca)as qttroca, sum(cadblocoitens.qtavaria)as qtavaria from cadblocoitens",
@@ -33,8 +35,6 @@ const QStringList kEstoque = {
     "group by cadblocoitens.codprod",
     "order by cadsecao.OrdemTabela",
 };
-
-}  // namespace
 
 TabEstoque::TabEstoque(SettlementContext& context, QWidget* parent)
     : SettlementTab(context, parent)

@@ -2,6 +2,8 @@
 
 #include "settlement/SettlementTrip.h"
 
+#include <QStringList>
+
 class DataGrid;
 class Dataset;
 class QLineEdit;
@@ -15,6 +17,10 @@ public:
     explicit TabEstoque(SettlementContext& context, QWidget* parent = nullptr);
 
     void abrir() override;
+
+    // Per product of the trip's collected pads, with its description and quantities; takes the
+    // trip's code as :codlote.
+    static const QStringList kEstoque;
 
 private:
     void filtrar(const QString& text);

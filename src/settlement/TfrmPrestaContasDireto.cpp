@@ -4,7 +4,11 @@
 #include "db/Format.h"
 #include "registry/RecordPage.h"
 #include "settlement/TabComissoes.h"
+#include "settlement/TabDepositos.h"
+#include "settlement/TabDespesas.h"
+#include "settlement/TabDetalhes.h"
 #include "settlement/TabEstoque.h"
+#include "settlement/TabFichas.h"
 #include "settlement/TabListagem.h"
 
 #include <QGridLayout>
@@ -28,10 +32,10 @@ const QList<TabEntry>& tabTable()
 {
     static const QList<TabEntry> table = {
         {"tabListagem", "Listagem", [](SettlementContext& c) { return new TabListagem(c); }},
-        {"tabDespesas", "Despesas", {}},
-        {"tabDepositos", "Depositos", {}},
-        {"tabFichas", "Fichas de Cobrança", {}},
-        {"tabDetalhes", "Detalhes", {}},
+        {"tabDespesas", "Despesas", [](SettlementContext& c) { return new TabDespesas(c); }},
+        {"tabDepositos", "Depositos", [](SettlementContext& c) { return new TabDepositos(c); }},
+        {"tabFichas", "Fichas de Cobrança", [](SettlementContext& c) { return new TabFichas(c); }},
+        {"tabDetalhes", "Detalhes", [](SettlementContext& c) { return new TabDetalhes(c); }},
         {"tabComissoes", "Comissões", [](SettlementContext& c) { return new TabComissoes(c); }},
         {"tabEstoque", "Estoque", [](SettlementContext& c) { return new TabEstoque(c); }},
     };
@@ -57,6 +61,8 @@ TfrmPrestaContasDireto::TfrmPrestaContasDireto(const SettlementTrip& trip, QWidg
         tab->setObjectName(QString::fromLatin1(entry.name));
         PageControl1->addTab(tab, QString::fromUtf8(entry.caption));
         tabs_ << tab;
+        for (QWidget* grid : tab->takesEnter())
+            keepEnter(grid);
     }
 
     // The opening: the parameters, then each tab's lists in the order of the tabs.

@@ -22,10 +22,12 @@ TEST(DemoFinance, ReceivablesAndKitsOfTheReturnedTripsAreLinkedAndNotDoubled)
                         " where b.codcli > 0 and (r.CodRotaVenda is null or f.codfunc is null or c.codfunc is null)").toInt(), 0);
 
     // Receivables: each has its customer, seller and chief (so the list's joins hide none) and the branch;
-    // some are open and overdue, some open and not yet due, some settled.
+    // some are open and overdue, some open and not yet due, some settled. A trip's deposits have no
+    // customer (codcli 0).
     EXPECT_EQ(db.scalar("select count(*) from contasreceber r left join cadcliente c on c.codcli = r.codcli"
                         " left join cadfunc f on f.codfunc = r.codfunc left join cadfunc h on h.codfunc = r.codchefe"
-                        " where c.codcli is null or f.codfunc is null or h.codfunc is null or r.CodFilial <> 1").toInt(), 0);
+                        " where (c.codcli is null and r.codcli <> 0) or f.codfunc is null or h.codfunc is null"
+                        " or r.CodFilial <> 1").toInt(), 0);
     EXPECT_GT(db.scalar("select count(*) from contasreceber where dtquitacao is null and dtvencimento < current_date").toInt(), 0);
     EXPECT_GT(db.scalar("select count(*) from contasreceber where dtquitacao is null and dtvencimento >= current_date").toInt(), 0);
     EXPECT_GT(db.scalar("select count(*) from contasreceber where dtquitacao is not null").toInt(), 0);

@@ -28,3 +28,44 @@ TEST_F(Settlement, DemoSettlesMostPadsOfTripsThatCameBackWithTheirSellersAndChie
     EXPECT_EQ(count(QString("select count(*) from cadbloco where codlote = %1 and codcli is not null").arg(naEstrada)), 0)
         << "a trip on the road is not settled yet";
 }
+
+TEST_F(Settlement, DemoTripsThatCameBackHaveExpensesWithTheirPayablesDepositsAndCollectedCards)
+{
+    for (const char* table : {"despesaviagem", "contaspagar", "contasreceber", "cadcontagerencial"})
+        database().exec(QString("delete from %1").arg(table));
+    database().exec("update paramgerais set contacombustivel = null, contaalmoco = null, grupoContaViagem = null");
+    database().exec("insert into cadcontagerencial (descricao, codgrupoconta) values ('COMBUSTIVEL', 4), ('ALMOCO', 4)");
+    const int cliente = addCustomer("ANA");
+    const int anterior = viagem;
+    const int pad = addPad(1, 1, n(cliente));
+    database().exec(QString("update cadbloco set codfunc = %1 where codbloco = %2").arg(vendedor1).arg(pad));
+    database().exec(QString("insert into clientekit (codbloco, codcli, codrepresentante, CodRotaVenda, CodLote, numficha)"
+                            " values (%1, %2, %3, %4, %5, 1)")
+                        .arg(pad)
+                        .arg(cliente)
+                        .arg(vendedor1)
+                        .arg(rota)
+                        .arg(anterior));
+    viagem = addTrip("VIAGEM SEGUINTE", -25);  // the last trip back on the route carried the card
+
+    QSqlDatabase db = database().db();
+    QString error;
+    ASSERT_TRUE(DemoData::fillTripExpenses(db, 1, &error)) << error.toStdString();
+    EXPECT_EQ(count("select count(*) from paramgerais where grupoContaViagem = 4 and contacombustivel ="
+                    " (select codconta from cadcontagerencial where descricao = 'COMBUSTIVEL')"),
+        1);
+    for (const int trip : {anterior, viagem}) {
+        EXPECT_GT(count(QString("select count(*) from despesaviagem where codlote = %1").arg(trip)), 0);
+        EXPECT_GT(count(QString("select count(*) from contasreceber where codcli = 0 and CodLote = %1").arg(trip)), 0);
+    }
+    // Every expense has its own payable of the same trip, account, amount and date.
+    EXPECT_EQ(count("select count(*) from despesaviagem d join contaspagar p on p.codpag = d.codpag and p.codlote = d.codlote"
+                    " and p.codconta = d.codconta and p.valor = d.vlrdespesa and p.dtpagamento = d.dtfaturamento"),
+        count("select count(*) from contaspagar"));
+    EXPECT_EQ(count("select count(*) from despesaviagem"), count("select count(*) from contaspagar"));
+    EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1 and codbloco = %2").arg(viagem).arg(pad)), 1);
+
+    ASSERT_TRUE(DemoData::fillTripExpenses(db, 1, &error)) << error.toStdString();
+    EXPECT_EQ(count("select count(*) from despesaviagem"), count("select count(*) from contaspagar"));
+    EXPECT_EQ(count("select count(*) from clientekit"), 1);
+}

@@ -256,6 +256,8 @@ CREATE TABLE IF NOT EXISTS despesaviagem (
   ativo varchar(1),
   dtcancelamento date,
   codusurcancelamento int,
+  -- the expense's own payable (contaspagar.codpag); null on rows written before the link
+  codpag int,
   PRIMARY KEY (coddespesa),
   KEY idx_despesaviagem_lote_conta (codlote, codconta)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
