@@ -6,6 +6,8 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Session.h"
+#include "report/Printers.h"
+#include "trips/PadPrints.h"
 #include "trips/TfrmLancBloco.h"
 #include "ui/Messages.h"
 
@@ -19,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -184,6 +187,28 @@ int main(int argc, char** argv)
     bench::ratio("pads_300x60_speedup", naive / run.seconds, ">= 20x");
     bench::figure("pads_300x60_progress_steps", run.steps, "steps", "> 1: the bar moves during the run");
     bench::figure("pads_300x60_progress_repaints", run.paints, "paints", "> 1: the window repaints during the run");
+
+    // The kit pages of those 300 pads: the whole document built, then written as a PDF.
+    {
+        QElapsedTimer t;
+        t.start();
+        const PadListRow row{QString::number(trip), QString::number(codkit), "KIT", "ROTA"};
+        std::optional<BandedReport> kit = TfrmRelKit(row).build();
+        const double built = t.elapsed() / 1000.0;
+        if (!kit || kit->pageCount() != 300) {
+            std::fprintf(stderr, "bench: the kit report did not make 300 pages\n");
+            return 1;
+        }
+        QTemporaryDir dir;
+        t.restart();
+        Printing::exportPdf(*kit, dir.filePath("kit.pdf"));
+        bench::figure("kit_report_300_pads_built", built, "s", "first page shown after this (< 0.3 s)");
+        bench::figure("kit_report_300_pads_pdf", t.elapsed() / 1000.0, "s", "< 5 s");
+        const TextDocument fichas = fichasCadastro("ROTA", 1, 300);
+        t.restart();
+        Printing::exportPdf(fichas, dir.filePath("fichas.pdf"));
+        bench::figure("registration_sheets_300_pdf", t.elapsed() / 1000.0, "s", "< 5 s");
+    }
 
     const int bigTrip = newTrip();
     const ScreenRun big = processar(bigTrip, codkit, 3000);

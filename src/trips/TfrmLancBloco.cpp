@@ -6,7 +6,9 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
+#include "trips/PadPrints.h"
 #include "trips/PadWrites.h"
+#include "report/Preview.h"
 #include "trips/TfrmprocuraViagem.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -44,7 +46,6 @@ const QList<GridColumn> kColunasBlocos = {
 const QStringList kColunasGeracao = {QStringLiteral("CÓDIGO"), QStringLiteral("KIT"), QStringLiteral("QTDE")};
 
 const QString kAtencao = QStringLiteral("Atenção");
-const QString kIndisponivel = QStringLiteral("Impressão dos blocos ainda não disponível.");
 
 void aviso(const QString& text) { Messages::information(text, kAtencao); }
 
@@ -434,8 +435,19 @@ void TfrmLancBloco::btnImprimirParte1Click()
     if (!qryBlocos->isActive() || qryBlocos->recNo() < 0)
         return;
     const int modelo = Parameters::cadparametos(QStringLiteral("modelimpressao")).toInt();
-    if (modelo >= 1 && modelo <= 3)
-        aviso(kIndisponivel);
+    const PadListRow row = linhaSelecionada();
+    if (modelo == 1)
+        TfrmRelKit(row).preview();
+    else if (modelo == 2)
+        TfrmContratoBrutos(row).preview();
+    else if (modelo == 3)
+        TfrmPrestacaoContas(row).preview();
+}
+
+PadListRow TfrmLancBloco::linhaSelecionada() const
+{
+    return {qryBlocos->text(QStringLiteral("codviagem")), qryBlocos->text(QStringLiteral("codkit")),
+        qryBlocos->text(QStringLiteral("descricao")), qryBlocos->text(QStringLiteral("rota"))};
 }
 
 void TfrmLancBloco::btnImprimirParte2Click()
@@ -469,5 +481,6 @@ void TfrmLancBloco::btnImprimirParte2Click()
         aviso(QStringLiteral("Número Inicial ZERADO"));
         return;
     }
-    aviso(kIndisponivel);
+    TextDocument fichas = fichasCadastro(qryBlocos->text(QStringLiteral("rota")), numeroInicial_, numeroFinal_);
+    Preview::show(fichas);
 }

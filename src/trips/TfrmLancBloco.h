@@ -5,6 +5,7 @@
 #include <QString>
 
 class DataGrid;
+struct PadListRow;
 class Dataset;
 class DbDateEdit;
 class QLabel;
@@ -45,6 +46,8 @@ private:
     void retirarKit();
     void btnImprimirParte1Click();
     void btnImprimirParte2Click();
+    // The pad list's selected row, for the printouts.
+    PadListRow linhaSelecionada() const;
 
     int numeroInicial_ = 0;
     int numeroFinal_ = 0;

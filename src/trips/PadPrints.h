@@ -1,0 +1,67 @@
+#pragma once
+
+#include "report/BandedReport.h"
+#include "report/TextDocument.h"
+
+#include <QString>
+#include <optional>
+
+// The printouts of the pads a trip carries, started from block entry for one row of its pad list
+// (a trip and a kit). Each builds its document and shows it in the preview; closing the preview
+// prints nothing.
+
+// The row of block entry's pad list a print is made for.
+struct PadListRow {
+    QString codviagem;
+    QString codkit;
+    QString descricao;  // the kit's description
+    QString rota;
+};
+
+// The numbered customer registration sheets that go with the pads: one page per number, from the
+// first to the last, for the dot-matrix printer (66 lines of 139 columns, eight lines per inch).
+TextDocument fichasCadastro(const QString& rota, int first, int last);
+
+// "Kit": one landscape page per pad of the trip and kit, in the order the pads were made, with the
+// pad's lines twice (32 and 29 ruled rows) and its totals.
+class TfrmRelKit {
+public:
+    explicit TfrmRelKit(const PadListRow& row);
+    // The report, or nothing when a query failed (the error was shown).
+    std::optional<BandedReport> build();
+    // Builds and previews; false when nothing could be shown.
+    bool preview();
+
+    static constexpr int kLinhasEsquerda = 32;
+    static constexpr int kLinhasDireita = 29;
+
+private:
+    bool addPad(BandedReport& report, const QString& codbloco, const QString& fantasia);
+    PadListRow row_;
+};
+
+// "Impressão Contrato": the lines of the trip's pads of the kit, one row per product, with the
+// customer form and the seller's boxes.
+class TfrmContratoBrutos {
+public:
+    explicit TfrmContratoBrutos(const PadListRow& row);
+    std::optional<BandedReport> build();
+    bool preview();
+
+private:
+    PadListRow row_;
+};
+
+// "Prestação de Contas": the accounting sheet of the trip's pads of the kit, one row per product.
+class TfrmPrestacaoContas {
+public:
+    explicit TfrmPrestacaoContas(const PadListRow& row);
+    std::optional<BandedReport> build();
+    bool preview();
+
+    // The sheet's title for a kit of that many lines.
+    static QString titulo(int qtitens);
+
+private:
+    PadListRow row_;
+};

@@ -1,0 +1,201 @@
+// The pad printouts started from block entry: the numbered registration sheets and their
+// dot-matrix bytes, the kit pages with their two ruled tables, and the contract and accounting
+// sheets grouped by product.
+
+#include "kits_fixture.h"
+
+#include "report/BandedReport.h"
+#include "report/EscP.h"
+#include "report/Preview.h"
+#include "report/TextDocument.h"
+#include "trips/PadPrints.h"
+#include "trips/TfrmLancBloco.h"
+
+#include <QAbstractItemView>
+#include <QSpinBox>
+
+namespace {
+
+class PadPrints : public KitsAndPads {
+protected:
+    void SetUp() override
+    {
+        KitsAndPads::SetUp();
+        database().exec("delete from cadempresa");
+        database().exec("insert into cadempresa (fantasia) values ('TECIDOS DO NORTE')");
+        const int cama = addSection(1);
+        const int banho = addSection(2);
+        toalha = addProduct("TOALHA", "T1", "24.90", banho);
+        lencol = addProduct("LENCOL", "L1", "39.90", cama);
+        brinde = addProduct("BRINDE", "B1", "0", banho);
+        database().exec(QString("update cadprod set pcusto = 20 where codprod = %1").arg(toalha));
+        database().exec(QString("update cadprod set pcusto = 12.5 where codprod = %1").arg(lencol));
+        database().exec(QString("update cadprod set pcusto = 3 where codprod = %1").arg(brinde));
+        kit = addKit("KIT CAMA", {{lencol, "2", "50.00", "55.00"}, {toalha, "3", "40.00", "44.00"}, {brinde, "1", "0"}});
+        trip = addTrip();
+    }
+
+    // Block entry makes `n` pads of the kit for the trip.
+    void makePads(int n)
+    {
+        ScreenDriver& s = show(new TfrmLancBloco);
+        s.click("btnNovo");
+        s.type("edtCodViagem", QString::number(trip));
+        s.type("edtCodKit", QString::number(kit));
+        s.find<QSpinBox>("edtQtdeKits")->setValue(n);
+        s.click("btnInserir");
+        s.click("btnProcessar");
+        auto* grid = s.find<QAbstractItemView>("grdBlocos");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+    }
+
+    PadListRow row() const { return {QString::number(trip), QString::number(kit), "KIT CAMA", "LITORAL"}; }
+
+    static int horizontalRules(const BandedPage& page, bool left)
+    {
+        int n = 0;
+        for (const BandItem& item : page.items())
+            if (item.kind == BandItem::Kind::Line && item.rect.top() == item.rect.bottom()
+                && (item.rect.left() == 0) == left)
+                ++n;
+        return n;
+    }
+
+    int toalha = 0, lencol = 0, brinde = 0, kit = 0, trip = 0;
+};
+
+}  // namespace
+
+TEST_F(PadPrints, Part2SheetsAreNumberedFromTheFirstToTheLastAsked)
+{
+    database().exec("insert into cadparametos (codfilial, modelimpressao) values (1, 1)");
+    makePads(2);
+    Preview::Capture::Guard capture;
+
+    const struct {
+        QString first, last;
+        QStringList numbers;
+    } cases[] = {{"5", "5", {"Nº KIT: 05"}}, {"9", "11", {"Nº KIT: 09", "Nº KIT: 10", "Nº KIT: 11"}}};
+    for (const auto& c : cases) {
+        messages->answerInput(c.first);
+        messages->answerInput(c.last);
+        driver->click("btnImprimirParte2");
+        const TextDocument* doc = capture->lastText();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->title(), "Impressão Kit");
+        EXPECT_EQ(doc->setup().lines, 66);
+        EXPECT_EQ(doc->setup().columns, 139);
+        ASSERT_EQ(doc->pageCount(), c.numbers.size());
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            const QList<TextRun> runs = doc->page(p).runsOn(5);
+            ASSERT_FALSE(runs.isEmpty());
+            EXPECT_EQ(runs.first().text, c.numbers.at(p));
+            EXPECT_EQ(runs.first().style.cpi, 15);
+            EXPECT_TRUE(runs.first().style.bold);
+        }
+        EXPECT_TRUE(doc->page(0).lineText(36).contains("MAE.....:___"));
+    }
+    EXPECT_EQ(capture->count(), 2);
+}
+
+TEST_F(PadPrints, Part2PageAsEscPBytes)
+{
+    const TextDocument doc = fichasCadastro("SERTÃO", 5, 6);
+    const QByteArray bytes = EscP::encode(doc);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b@\x1b" "0\x1b" "C\x42", 7))) << "reset, 1/8\" lines, 66 lines";
+    EXPECT_TRUE(bytes.contains("\x1bg")) << "15 cpi";
+    EXPECT_EQ(bytes.count('\f'), 2);
+    EXPECT_TRUE(bytes.endsWith('\f'));
+    // Accented letters go out plain (positions are binary, so only the texts are looked at).
+    for (const char* plain : {"ROTA..: SERTAO", "No KIT: 05", "No KIT: 06", "CODIGO VENDEDOR:", "ENDERECO:___", "MAE.....:___"})
+        EXPECT_TRUE(bytes.contains(plain)) << plain;
+}
+
+TEST_F(PadPrints, KitPagePerPadWithBothTablesCompletedAndAZeroPrice)
+{
+    makePads(3);
+    const std::optional<BandedReport> report = TfrmRelKit(row()).build();
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->pageCount(), 3);
+    const BandedPage& page = report->pages().first();
+    const QStringList texts = page.texts();
+    EXPECT_EQ(texts.first(), "TECIDOS DO NORTE");
+    EXPECT_EQ(texts.count("LENCOL"), 2) << "the lines in both halves";
+    // LENCOL: 2 x 12,50 = 25,00; cost 12,50 of 50,00 = 25 %
+    EXPECT_TRUE(texts.contains("25,00 %"));
+    EXPECT_TRUE(texts.contains("0,00 %")) << "a price of 0 has no percentage";
+    EXPECT_TRUE(texts.contains("06")) << "total quantity";
+    EXPECT_TRUE(texts.contains("88,00")) << "cost total: 25 + 60 + 3";
+    EXPECT_TRUE(texts.contains("220,00")) << "sale total: 100 + 120 + 0";
+    EXPECT_EQ(horizontalRules(page, true), TfrmRelKit::kLinhasEsquerda);
+    EXPECT_EQ(horizontalRules(page, false), TfrmRelKit::kLinhasDireita);
+}
+
+TEST_F(PadPrints, KitPadWithMoreLinesThanRowsGetsThemAll)
+{
+    QList<Line> lines;
+    for (int i = 0; i < 35; ++i)
+        lines << Line{addProduct(QString("PRODUTO %1").arg(i, 2, 10, QChar('0')), "X", "10", 1), "1", "10.00"};
+    kit = addKit("KIT GRANDE", lines);
+    makePads(1);
+    const std::optional<BandedReport> report = TfrmRelKit(row()).build();
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->pageCount(), 1);
+    const BandedPage& page = report->pages().first();
+    EXPECT_EQ(horizontalRules(page, true), 35);
+    EXPECT_EQ(horizontalRules(page, false), 35);
+    EXPECT_EQ(page.texts().count("PRODUTO 34"), 2);
+}
+
+TEST_F(PadPrints, ContractAndAccountingGroupThePadsByProduct)
+{
+    makePads(3);
+    const std::optional<BandedReport> contrato = TfrmContratoBrutos(row()).build();
+    ASSERT_TRUE(contrato);
+    const QStringList c = contrato->pages().first().texts();
+    EXPECT_EQ(c.count("LENCOL"), 1);
+    EXPECT_EQ(c.count("TOALHA"), 1);
+    EXPECT_LT(c.indexOf("LENCOL"), c.indexOf("TOALHA")) << "in the order of the sections";
+    EXPECT_TRUE(c.contains("110,00")) << "2 x the suggested 55,00";
+    EXPECT_TRUE(c.contains("ROTA: LITORAL"));
+    EXPECT_TRUE(c.contains("KIT: KIT CAMA"));
+
+    const std::optional<BandedReport> prestacao = TfrmPrestacaoContas(row()).build();
+    ASSERT_TRUE(prestacao);
+    const QStringList p = prestacao->pages().first().texts();
+    EXPECT_EQ(p.count("LENCOL"), 1);
+    EXPECT_EQ(p.count("BRINDE"), 1);
+    EXPECT_TRUE(p.contains("50,00"));
+}
+
+TEST_F(PadPrints, AccountingTitleNamesFiftyThreePiecesOnlyForExactly53Lines)
+{
+    makePads(1);
+    for (const auto& [qtitens, title] : {std::pair{52, "PRESTAÇÃO DE CONTAS PANO DE 73 PEÇAS"},
+             std::pair{53, "PRESTAÇÃO DE CONTAS PANO DE 53 PEÇAS"}, std::pair{54, "PRESTAÇÃO DE CONTAS PANO DE 73 PEÇAS"}}) {
+        database().exec(QString("update cadkit set qtitens = %1 where codkit = %2").arg(qtitens).arg(kit));
+        const std::optional<BandedReport> report = TfrmPrestacaoContas(row()).build();
+        ASSERT_TRUE(report);
+        const QStringList texts = report->pages().first().texts();
+        EXPECT_EQ(texts.first(), QString(title)) << qtitens;
+        EXPECT_EQ(texts.filter("PRESTAÇÃO DE CONTAS PANO").size(), 1) << qtitens;
+    }
+}
+
+TEST_F(PadPrints, Part1ShowsTheLayoutOfThePrintModel)
+{
+    database().exec("insert into cadparametos (codfilial, modelimpressao) values (1, 1)");
+    makePads(2);
+    Preview::Capture::Guard capture;
+    for (const auto& [modelo, title] :
+        {std::pair{1, "Kit"}, std::pair{2, "Impressão Contrato"}, std::pair{3, "Prestação de Contas"}}) {
+        database().exec(QString("update cadparametos set modelimpressao = %1").arg(modelo));
+        driver->click("btnImprimirParte1");
+        ASSERT_NE(capture->lastBanded(), nullptr);
+        EXPECT_EQ(capture->last()->title(), QString(title));
+    }
+    EXPECT_EQ(capture->lastBanded()->pageCount(), 1);
+    database().exec("update cadparametos set modelimpressao = 4");
+    driver->click("btnImprimirParte1");
+    EXPECT_EQ(capture->count(), 3) << "any other model prints nothing";
+}
