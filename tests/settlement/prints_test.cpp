@@ -167,7 +167,7 @@ TEST_F(Prints, CommissionListPrintsEverySellersOwnPadsWhateverIsSelected)
     for (int i = 1; i <= 3; ++i) {
         const int pad = addPad(1, i, n(cliente));
         database().exec(QString("update cadbloco set codfunc = %1, codfuncchefe = %2, vlvendido = 100, vlcomissao = 30,"
-                                " perccomissao = 30, qtvendida = 3 where codbloco = %3")
+                                " perccomissao = 30, qtvendida = 3, descricao = 'KIT COMPLETO CAMA' where codbloco = %3")
                             .arg(i == 3 ? vendedor2 : vendedor1)
                             .arg(chefe)
                             .arg(pad));
@@ -200,10 +200,33 @@ TEST_F(Prints, CommissionListPrintsEverySellersOwnPadsWhateverIsSelected)
     EXPECT_EQ(blocos.value("TONHO"), 2);
     EXPECT_EQ(blocos.value("BRUNO COSTA"), 1);
     EXPECT_EQ(blocos.value("ZE - CHEFE"), 3);
+    for (const TextRun& r : p.runs)
+        if (r.text.startsWith("KIT"))
+            EXPECT_LE(r.right(), 17) << "the description stops before the customer";
     const TextRun* valor = achar(p, "VALOR VENDIDO: ");
     ASSERT_TRUE(valor);
     EXPECT_EQ(textos(p, valor->line).mid(0, 2), (QStringList {"VALOR VENDIDO: ", "200,00"}))
         << "the first seller's own totals";
+}
+
+TEST_F(Prints, CommissionListRepeatsItsHeadingsAfterAPageBreak)
+{
+    const int cliente = addCustomer("MARIA DAS DORES");
+    for (int i = 1; i <= 80; ++i)
+        addPad(1, i, n(cliente));
+    database().exec(QString("update cadbloco set codfunc = %1, codfuncchefe = %2").arg(vendedor1).arg(chefe));
+    const auto doc = SettlementPrints::comissao(n(viagem), "CARIRI", kImpresso);
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->pageCount(), 2);
+    // Seller at 5-7, separator, headings, separator, pads from line 11 to 88: 78 on the first page.
+    EXPECT_EQ(textos(doc->page(0), 9).first(), "FICHA");
+    EXPECT_EQ(textos(doc->page(0), 88).first(), "78");
+    const TextPage& p2 = doc->page(1);
+    EXPECT_TRUE(achar(p2, "COMISSAO"));
+    EXPECT_EQ(textos(p2, 4), QStringList {QString(96, '-')});
+    EXPECT_EQ(textos(p2, 5).first(), "FICHA");
+    EXPECT_EQ(textos(p2, 6), QStringList {QString(96, '-')});
+    EXPECT_EQ(textos(p2, 7).first(), "79");
 }
 
 TEST_F(Prints, CustomerCardOfThePadAndPadDetailsFromThePadList)

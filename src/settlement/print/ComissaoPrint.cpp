@@ -116,10 +116,14 @@ std::optional<TextDocument> comissao(const QString& codlote, const QString& rota
         cabecalhos();
         body.setContinuation(cabecalhos);
         for (blocos->first(); !blocos->eof(); blocos->next()) {
-            for (const Coluna& c : kColunas) {
+            for (size_t i = 0; i < std::size(kColunas); ++i) {
+                const Coluna& c = kColunas[i];
                 QString v = campo(*blocos, c.field, c.mask);
                 if (c.width > 0)
                     v = v.left(c.width);
+                // A text stops before the next column instead of running over it.
+                if (!*c.mask && i + 1 < std::size(kColunas))
+                    v = cortado(v, c.column, kColunas[i + 1].column, papel(Totais), 12);
                 body.print(c.column, v, papel(Totais));
             }
             body.advance();
