@@ -26,6 +26,8 @@
 #include "trips/TfrmLancarAvaria.h"
 #include "trips/TfrmMontaKit.h"
 
+#include "db/Database.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -84,8 +86,24 @@ bool run(const Command& command, QWidget* owner)
     // However the command was started, a profile that may not use it opens nothing.
     if (!Rights::check(command.name))
         return false;
+    // A screen whose opening queries failed would show as if there were no data: it does not open,
+    // and of its failures only the first is shown (one lost connection fails every query).
+    const Db::ErrorReporter reporter = Db::errorReporter();
+    QString message, detail;
+    Db::setErrorReporter([&](const QString& m, const QString& d) {
+        if (message.isEmpty()) {
+            message = m;
+            detail = d;
+        }
+    });
     // A screen may free itself on close; the guard then reads null and nothing is freed twice.
     QPointer<QDialog> screen = command.open(owner);
+    Db::setErrorReporter(reporter);
+    if (!message.isEmpty()) {
+        delete screen.data();
+        Db::reportError(message, detail);
+        return false;
+    }
     if (!screen)
         return false;
     screen->exec();

@@ -34,8 +34,9 @@ const Command* find(const QList<Command>& list, const QString& name);
 const Command* find(const QString& name);
 
 // Creates the command's screen anew, shows it modally and frees it when it closes, also when the
-// screen already freed itself. False (and nothing shown) when the command has no screen; false
-// with the refusal told when the user's profile may not use it.
+// screen already freed itself. False (and nothing shown) when the command has no screen, or when
+// its opening queries failed (their first failure is shown); false with the refusal told when the
+// user's profile may not use it.
 bool run(const Command& command, QWidget* owner);
 
 }  // namespace Commands

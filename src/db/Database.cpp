@@ -1,5 +1,8 @@
 #include "db/Database.h"
 
+#include "db/SqlHelpers.h"
+
+#include <QObject>
 #include <QSqlQuery>
 #include <vector>
 
@@ -7,7 +10,15 @@ namespace Db {
 namespace {
 
 ConnectionParams g_params;
+QSqlError g_openError;
 std::vector<std::function<void(QSqlDatabase&)>> g_afterConnect;
+
+struct Watcher {
+    QObject* owner;
+    QString connection;
+    std::function<void()> beforeClose;
+};
+std::vector<Watcher> g_watchers;
 
 void setTarget(QSqlDatabase& db, const ConnectionParams& p)
 {
@@ -34,6 +45,21 @@ QSqlDatabase ensureShared()
     return db;
 }
 
+// Everything still reading through the connection lets go of it while its handle is valid: once
+// closed, the client library's statements no longer know their connection.
+void closeConnection(QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return;
+    const QString name = db.connectionName();
+    // A copy: a callback may register or unregister watchers.
+    const std::vector<Watcher> watchers = g_watchers;
+    for (const Watcher& w : watchers)
+        if (w.connection == name)
+            w.beforeClose();
+    db.close();
+}
+
 }  // namespace
 
 QSqlDatabase connection() { return ensureShared(); }
@@ -42,43 +68,83 @@ void configure(const ConnectionParams& params)
 {
     g_params = params;
     QSqlDatabase db = ensureShared();
-    if (db.isOpen())
-        db.close();
+    closeConnection(db);
     setTarget(db, params);
 }
 
 ConnectionParams currentParams() { return g_params; }
 
-void applySession(QSqlDatabase& db)
+bool adoptSessionMode(QSqlDatabase& db, QString* error)
 {
-    // One statement, one round trip: it is paid on every connect, start-up included.
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode='%1'").arg(kSqlMode));
+    if (!q.exec(QStringLiteral("select @@session.sql_mode")) || !q.next()) {
+        if (error)
+            *error = errorText(q.lastError());
+        return false;
+    }
+    const QStringList modes = q.value(0).toString().toUpper().split(',');
+    setSessionQuotesBackslashes(!modes.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
+    return true;
+}
+
+bool applySession(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode='%1'").arg(kSqlMode))) {
+        if (error)
+            *error = errorText(q.lastError());
+        return false;
+    }
+    return adoptSessionMode(db, error);
 }
 
 bool open(QString* error)
 {
     QSqlDatabase db = ensureShared();
-    if (db.isOpen())
-        db.close();
+    closeConnection(db);
+    g_openError = QSqlError();
     // open()'s result decides: lastError() may hold a stale error after a later success.
     if (!db.open()) {
+        g_openError = db.lastError();
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    applySession(db);
+    QString sessionError;
+    if (!applySession(db, &sessionError)) {
+        g_openError = QSqlError(QString(), sessionError, QSqlError::ConnectionError, QStringLiteral("session"));
+        if (error)
+            *error = sessionError;
+        db.close();
+        return false;
+    }
     for (auto& step : g_afterConnect)
         step(db);
     return true;
+}
+
+QSqlError lastOpenError() { return g_openError; }
+
+void reportOpenFailure()
+{
+    const QSqlError e = g_openError;
+    if (!e.isValid() || isConnectionLost(e))
+        reportError(QString::fromUtf8(kNoConnectionMessage), errorText(e));
+    else
+        reportError(e.nativeErrorCode() == QLatin1String("session")
+                        ? QStringLiteral("A sessão do banco de dados não pôde ser ajustada; o programa não trabalha com ela.")
+                        : errorText(e),
+                    errorText(e));
 }
 
 bool isOpen() { return QSqlDatabase::contains(kConnectionName) && QSqlDatabase::database(kConnectionName, false).isOpen(); }
 
 void close()
 {
-    if (QSqlDatabase::contains(kConnectionName))
-        QSqlDatabase::database(kConnectionName, false).close();
+    if (QSqlDatabase::contains(kConnectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+        closeConnection(db);
+    }
 }
 
 void addAfterConnectStep(std::function<void(QSqlDatabase&)> step) { g_afterConnect.push_back(std::move(step)); }
@@ -88,22 +154,34 @@ bool openNamed(const QString& name, const ConnectionParams& params, QString* err
 {
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QMYSQL", name);
-    if (db.isOpen())
-        db.close();
+    closeConnection(db);
     setTarget(db, params);
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    applySession(db);
+    if (!applySession(db, error)) {
+        db.close();
+        return false;
+    }
     return true;
 }
 
 bool isConnectionLost(const QSqlError& e)
 {
-    const QString code = e.nativeErrorCode();
-    return code == "2006" || code == "2013";
+    static const QStringList codes{"2002", "2003", "2006", "2013", "4031", "1927"};
+    return codes.contains(e.nativeErrorCode())
+           || (e.type() == QSqlError::ConnectionError && e.nativeErrorCode().isEmpty());
+}
+
+bool isRetryable(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("1213"); }
+
+QString errorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+QString userMessage(const QSqlError& e)
+{
+    return isConnectionLost(e) ? QString::fromUtf8(kNoConnectionMessage) : errorText(e);
 }
 
 bool reconnect() { return open(nullptr); }
@@ -114,35 +192,62 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
-    if (db.connectionName() == kConnectionName && isConnectionLost(q.lastError()))
+        *error = userMessage(q.lastError());
+    if (db.connectionName() == kConnectionName && isConnectionLost(q.lastError())) {
+        q.finish();
         reconnect();
+    }
     return false;
 }
 
 bool exec(const QString& sql, QString* error)
 {
     QSqlDatabase db = ensureShared();
-    if (!db.isOpen() && !open(error))
+    if (!db.isOpen() && !open()) {
+        if (error)
+            *error = userMessage(g_openError);
         return false;
+    }
     return exec(db, sql, error);
+}
+
+void watchConnection(QObject* owner, const QString& connectionName, std::function<void()> beforeClose)
+{
+    g_watchers.push_back({owner, connectionName, std::move(beforeClose)});
+}
+
+void unwatchConnection(QObject* owner)
+{
+    std::erase_if(g_watchers, [owner](const Watcher& w) { return w.owner == owner; });
 }
 
 }  // namespace Db
 
 namespace Db {
 namespace {
-std::function<void(const QString&)> g_errorReporter;
+ErrorReporter g_errorReporter;
+quint64 g_reported = 0;
 }
 
-void setErrorReporter(std::function<void(const QString&)> reporter) { g_errorReporter = std::move(reporter); }
+void setErrorReporter(ErrorReporter reporter) { g_errorReporter = std::move(reporter); }
+ErrorReporter errorReporter() { return g_errorReporter; }
+quint64 reportedErrors() { return g_reported; }
 
-void reportError(const QString& message)
+void reportError(const QString& message, const QString& detail)
 {
+    ++g_reported;
     if (g_errorReporter)
-        g_errorReporter(message);
+        g_errorReporter(message, detail);
     else
-        qWarning("database error: %s", qPrintable(message));
+        qWarning("database error: %s%s", qPrintable(message), qPrintable(detail.isEmpty() ? QString() : " (" + detail + ")"));
+}
+
+void reportError(const QSqlError& e, const QSqlDatabase& db)
+{
+    const bool lost = isConnectionLost(e);
+    reportError(userMessage(e), lost ? errorText(e) : QString());
+    if (lost && db.connectionName() == kConnectionName)
+        reconnect();
 }
 
 }  // namespace Db

@@ -1,6 +1,8 @@
 #include "db/Dataset.h"
 
 #include "db/Format.h"
+#include "db/SqlHelpers.h"
+#include "db/Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +11,6 @@
 #include <QSqlField>
 
 namespace {
-
-QString errorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
 
 // A prepared statement takes exactly one statement, without the closing semicolon.
 QString statementText(const QStringList& lines)
@@ -27,9 +27,34 @@ Dataset::Dataset(QObject* parent, QSqlDatabase db)
     : QObject(parent)
     , db_(db.isValid() ? db : Db::connection())
 {
+    Db::watchConnection(this, db_.connectionName(), [this] { detachFromConnection(); });
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset() { Db::unwatchConnection(this); }
+
+QString Dataset::conflictMessage() { return QStringLiteral("O registro foi alterado ou excluído por outro usuário."); }
+
+// The connection is about to be closed or replaced: the rows still in the driver's result are
+// read now, while its handle is valid, and the dataset keeps working from memory.
+void Dataset::detachFromConnection()
+{
+    if (!query_)
+        return;
+    if (isActive() && query_->isSelect() && detached_.isEmpty()) {
+        QVector<QVector<QVariant>> rows(resultRows_);
+        for (int r = 0; r < resultRows_; ++r) {
+            if (!seekResult(r))
+                continue;
+            QVector<QVariant> row(fieldNames_.size());
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = query_->value(i);
+            rows[r] = std::move(row);
+        }
+        detached_ = std::move(rows);
+    }
+    query_.reset();
+    queryPos_ = -1;
+}
 
 void Dataset::setSql(const QString& text) { sql_ = text.split('\n'); }
 void Dataset::setSql(const QStringList& lines) { sql_ = lines; }
@@ -45,19 +70,29 @@ void Dataset::setUpdateTarget(const QString& table, const QString& keyField)
         loadTableColumns();
 }
 
-void Dataset::fail(const QString& error)
+void Dataset::fail(const QString& error, const QString& detail)
 {
     lastError_ = error;
     if (reportErrors_)
-        Db::reportError(error);
+        Db::reportError(error, detail);
+}
+
+void Dataset::fail(const QSqlError& error)
+{
+    const bool lost = Db::isConnectionLost(error);
+    fail(Db::userMessage(error), lost ? Db::errorText(error) : QString());
+    if (lost && db_.connectionName() == Db::kConnectionName)
+        Db::reconnect();
 }
 
 // ---------------------------------------------------------------- lifecycle
 
 bool Dataset::runQuery()
 {
-    if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName && !Db::open(&lastError_)) {
-        fail(lastError_);
+    if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName && !Db::open()) {
+        const QSqlError e = Db::lastOpenError();
+        const bool lost = !e.isValid() || Db::isConnectionLost(e);
+        fail(lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e), Db::errorText(e));
         return false;
     }
     auto q = std::make_unique<QSqlQuery>(db_);
@@ -74,13 +109,13 @@ bool Dataset::runQuery()
     }
     if (!ok) {
         const QSqlError e = q->lastError();
-        if (Db::isConnectionLost(e) && db_.connectionName() == Db::kConnectionName)
-            Db::reconnect();
-        fail(errorText(e));
+        q.reset();
+        fail(e);
         return false;
     }
     query_ = std::move(q);
     queryPos_ = -1;
+    detached_.clear();
     columnTexts_.clear();
     return true;
 }
@@ -119,6 +154,7 @@ void Dataset::close()
         return;
     query_.reset();
     queryPos_ = -1;
+    detached_.clear();
     columnTexts_.clear();
     resultRows_ = 0;
     overlay_.clear();
@@ -189,24 +225,34 @@ void Dataset::readFields()
     loadTableColumns();
 }
 
-void Dataset::loadTableColumns()
+bool Dataset::loadTableColumns()
 {
     writable_.fill(false, fieldNames_.size());
     if (updateTable_.isEmpty())
-        return;
+        return true;
     if (tableColumns_.isEmpty()) {
+        columnsError_ = QSqlError();
         QSqlQuery q(db_);
         q.prepare("select column_name from information_schema.columns where table_schema = database() and table_name = ?");
         q.addBindValue(updateTable_);
-        if (q.exec())
-            while (q.next())
-                tableColumns_.insert(q.value(0).toString().toLower());
+        if (!q.exec()) {
+            columnsError_ = q.lastError();
+            return false;
+        }
+        while (q.next())
+            tableColumns_.insert(q.value(0).toString().toLower());
+        if (tableColumns_.isEmpty()) {
+            columnsError_ = QSqlError(QString(), QStringLiteral("A tabela %1 não foi encontrada no banco de dados").arg(updateTable_),
+                                      QSqlError::StatementError);
+            return false;
+        }
     }
     for (int i = 0; i < fieldNames_.size(); ++i) {
         const QString origin = record_.field(i).tableName();
         const bool fromTarget = origin.isEmpty() || origin.compare(updateTable_, Qt::CaseInsensitive) == 0;
         writable_[i] = fromTarget && tableColumns_.contains(fieldNames_[i].toLower()) && fieldIndex_.value(fieldNames_[i].toLower()) == i;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- rows
@@ -249,6 +295,8 @@ QVariant Dataset::baseValue(int baseRow, int index) const
     const auto it = overlay_.constFind(baseRow);
     if (it != overlay_.cend())
         return it->value(index);
+    if (!query_)
+        return detached_.value(baseRow).value(index);
     return seekResult(baseRow) ? query_->value(index) : QVariant();
 }
 
@@ -256,7 +304,7 @@ QString Dataset::baseText(int baseRow, int index) const
 {
     const bool fromResult = baseRow >= 0 && baseRow < resultRows_ && !(isEditing() && baseRow == editingBase_)
                             && !overlay_.contains(baseRow);
-    if (!fromResult || index < 0 || index >= fieldNames_.size())
+    if (!fromResult || !query_ || index < 0 || index >= fieldNames_.size())
         return baseValue(baseRow, index).toString();
     auto it = columnTexts_.find(index);
     if (it == columnTexts_.end()) {
@@ -542,11 +590,18 @@ void Dataset::removePostCheck(QObject* owner)
 
 bool Dataset::writable(int index) const { return index >= 0 && index < writable_.size() && writable_[index]; }
 
-bool Dataset::writeRow(Pending& p)
+Dataset::Write Dataset::writeRow(Pending& p, QSqlError* error)
 {
-    if (updateTable_.isEmpty()) {
-        fail(QStringLiteral("Nenhuma tabela de gravação definida para esta consulta"));
-        return false;
+    const auto refuse = [error](const QString& text) {
+        *error = QSqlError(QString(), text, QSqlError::StatementError);
+        return Write::Failed;
+    };
+    if (updateTable_.isEmpty())
+        return refuse(QStringLiteral("Nenhuma tabela de gravação definida para esta consulta"));
+    // Without the table's columns nothing would be written, yet the write would look done.
+    if (tableColumns_.isEmpty() && !loadTableColumns()) {
+        *error = columnsError_;
+        return Write::Failed;
     }
     const int keyIdx = fieldIndex(keyField_);
     QSqlQuery q(db_);
@@ -564,10 +619,8 @@ bool Dataset::writeRow(Pending& p)
         text = cols.isEmpty() ? "insert into `" + updateTable_ + "` () values ()"
                               : "insert into `" + updateTable_ + "` (" + cols.join(", ") + ") values (" + marks.join(", ") + ")";
     } else {
-        if (keyIdx < 0 || p.values.value(keyIdx).isNull()) {
-            fail(QStringLiteral("Registro sem chave: não é possível gravar"));
-            return false;
-        }
+        if (keyIdx < 0 || p.values.value(keyIdx).isNull())
+            return refuse(QStringLiteral("Registro sem chave: não é possível gravar"));
         if (p.kind == Pending::Update) {
             QStringList sets;
             for (int i : p.fields) {
@@ -577,7 +630,7 @@ bool Dataset::writeRow(Pending& p)
                 binds << p.values[i];
             }
             if (sets.isEmpty())
-                return true;
+                return Write::Done;
             text = "update `" + updateTable_ + "` set " + sets.join(", ") + " where `" + keyField_ + "` = ?";
         } else {
             text = "delete from `" + updateTable_ + "` where `" + keyField_ + "` = ?";
@@ -588,18 +641,49 @@ bool Dataset::writeRow(Pending& p)
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec()) {
-        if (Db::isConnectionLost(q.lastError()) && db_.connectionName() == Db::kConnectionName)
-            Db::reconnect();
-        fail(errorText(q.lastError()));
-        return false;
+        *error = q.lastError();
+        return Write::Failed;
     }
     rowsAffected_ = q.numRowsAffected();
+    if (p.kind != Pending::Insert && rowsAffected_ == 0) {
+        // The server counts changed rows: an update that changed nothing also counts 0, so it is
+        // a conflict only when the row is gone.
+        if (p.kind == Pending::Delete)
+            return Write::Conflict;
+        QSqlQuery exists(db_);
+        exists.prepare("select count(*) from `" + updateTable_ + "` where `" + keyField_ + "` = ?");
+        exists.addBindValue(p.values[keyIdx]);
+        if (!exists.exec() || !exists.next()) {
+            *error = exists.lastError();
+            return Write::Failed;
+        }
+        if (exists.value(0).toInt() == 0)
+            return Write::Conflict;
+    }
     if (p.kind == Pending::Insert && keyIdx >= 0 && p.values[keyIdx].isNull()) {
         const QVariant id = q.lastInsertId();
         if (id.isValid())
             p.values[keyIdx] = id;
     }
-    return true;
+    return Write::Done;
+}
+
+bool Dataset::writeNow(Pending& p)
+{
+    QSqlError error;
+    switch (writeRow(p, &error)) {
+    case Write::Done:
+        return true;
+    case Write::Failed:
+        fail(error);
+        return false;
+    case Write::Conflict:
+        fail(conflictMessage());
+        // What the table holds now replaces what the screen showed.
+        refresh();
+        return false;
+    }
+    return false;
 }
 
 bool Dataset::post()
@@ -623,7 +707,7 @@ bool Dataset::post()
         } else if (p.kind == Pending::Insert || !p.fields.isEmpty()) {
             pending_.append(p);
         }
-    } else if (!writeRow(p)) {
+    } else if (!writeNow(p)) {
         return false;
     }
     if (p.baseRow >= resultRows_)
@@ -679,7 +763,7 @@ bool Dataset::remove()
             pending_.erase(ins);
         if (!wasPendingInsert)
             pending_.append(p);
-    } else if (!writeRow(p)) {
+    } else if (!writeNow(p)) {
         return false;
     }
     deleted_.insert(base);
@@ -710,29 +794,49 @@ bool Dataset::applyUpdates(const QList<Dataset*>& datasets)
     }
     if (held.isEmpty())
         return true;
-    QSqlDatabase db = held.first()->db_;
-    if (!db.transaction()) {
-        held.first()->fail(errorText(db.lastError()));
-        return false;
-    }
     // Written from copies: a refusal rolls back and leaves every dataset's held changes as they were.
     QList<QList<Pending>> work;
-    for (Dataset* d : held) {
-        QList<Pending> rows = d->pending_;
-        for (Pending& p : rows) {
-            if (!d->writeRow(p)) {
-                const QString error = d->lastError_;
-                db.rollback();
-                d->lastError_ = error;
+    Dataset* refused = nullptr;
+    bool conflict = false;
+    QSqlError failure;
+    const auto unit = [&](Db::Work& tx) {
+        work.clear();
+        refused = nullptr;
+        conflict = false;
+        failure = QSqlError();
+        for (Dataset* d : held) {
+            QList<Pending> rows = d->pending_;
+            for (Pending& p : rows) {
+                QSqlError error;
+                const Write w = d->writeRow(p, &error);
+                if (w == Write::Done)
+                    continue;
+                refused = d;
+                conflict = w == Write::Conflict;
+                if (!conflict) {
+                    failure = error;
+                    tx.fail(error);
+                }
                 return false;
             }
+            work << rows;
         }
-        work << rows;
+        return true;
+    };
+    const Db::TxResult result = Db::transact(unit, held.first()->db_);
+    if (conflict) {
+        refused->fail(conflictMessage());
+        return false;
     }
-    if (!db.commit()) {
-        const QString error = errorText(db.lastError());
-        db.rollback();
-        held.first()->fail(error);
+    if (result != Db::TxResult::Committed) {
+        Dataset* d = refused ? refused : held.first();
+        d->lastError_ = result == Db::TxResult::Unknown ? QString::fromUtf8(Db::kCommitUnknownMessage)
+                        : failure.isValid()              ? Db::userMessage(failure)
+                                                         : QString::fromUtf8(Db::kNoConnectionMessage);
+        // After a commit whose answer was lost, the rows are shown as the table holds them now.
+        if (result == Db::TxResult::Unknown)
+            for (Dataset* h : held)
+                h->refresh();
         return false;
     }
     for (int i = 0; i < held.size(); ++i) {
@@ -784,9 +888,11 @@ void Dataset::setFilter(RowPredicate predicate)
 Dataset::RowPredicate Dataset::likeFilter(const Dataset& ds, const QString& field, const QString& text)
 {
     const int idx = ds.fieldIndex(field);
-    return [idx, text](const Dataset& d, int base) {
-        return d.baseText(base, idx).contains(text, Qt::CaseInsensitive);
-    };
+    // A search box's text means here what it means to the server's LIKE (see sqlLike).
+    if (!text.contains('%') && !text.contains('_'))  // the usual case, at every keystroke
+        return [idx, text](const Dataset& d, int base) { return d.baseText(base, idx).contains(text, Qt::CaseInsensitive); };
+    const QRegularExpression rx = likeExpression(text);
+    return [idx, rx](const Dataset& d, int base) { return rx.match(d.baseText(base, idx)).hasMatch(); };
 }
 
 Dataset::RowPredicate Dataset::equalsFilter(const Dataset& ds, const QString& field, const QVariant& value)

@@ -70,6 +70,9 @@ public:
     State state() const { return state_; }
     bool isEditing() const { return state_ == Insert || state_ == Edit; }
 
+    // The message shown when an update or delete finds its row changed or deleted by another copy.
+    static QString conflictMessage();
+
     // Runs the SQL text as a statement without a result.
     bool execSql();
     int rowsAffected() const { return rowsAffected_; }
@@ -142,7 +145,8 @@ public:
     void setFilter(RowPredicate predicate);
     void clearFilter() { setFilter({}); }
     bool filtered() const { return bool(filter_); }
-    // "field like '%text%'" without regard to case, and "field = value".
+    // "field like '%text%'" without regard to case (a backslash literal, "%" and "_" wildcards, as
+    // sqlLike), and "field = value".
     static RowPredicate likeFilter(const Dataset& ds, const QString& field, const QString& text);
     static RowPredicate equalsFilter(const Dataset& ds, const QString& field, const QVariant& value);
     // Value of a row by its base id (as given to a predicate).
@@ -175,7 +179,10 @@ private:
         QSet<int> fields;   // modified fields for an update
     };
 
+    enum class Write { Done, Failed, Conflict };
+
     bool runQuery();
+    void detachFromConnection();
     void readFields();
     void rebuildView();
     int baseOf(int row) const;   // visible row -> base id
@@ -184,15 +191,23 @@ private:
     bool seekResult(int resultRow) const;
     void setCurrent(int row);
     void setState(State s);
-    bool writeRow(Pending& p);
+    // Writes one row; the server's refusal is left in *error (not reported).
+    Write writeRow(Pending& p, QSqlError* error);
+    // writeRow for a write of its own: failures reported, a row changed or deleted elsewhere
+    // reported and re-read.
+    bool writeNow(Pending& p);
     bool writable(int index) const;
-    void loadTableColumns();
-    void fail(const QString& error);
+    bool loadTableColumns();
+    void fail(const QString& error, const QString& detail = {});
+    void fail(const QSqlError& error);
 
     QSqlDatabase db_;
     QStringList sql_;
     QVariantHash params_;
     std::unique_ptr<QSqlQuery> query_;
+    // The result's rows, taken into memory when the connection was about to be closed under an
+    // open dataset (the client library's statements die with their connection).
+    QVector<QVector<QVariant>> detached_;
     mutable int queryPos_ = -1;
     int resultRows_ = 0;
 
@@ -200,6 +215,7 @@ private:
     QHash<QString, int> fieldIndex_;  // lower-case name
     QSqlRecord record_;
     QSet<QString> tableColumns_;       // lower-case columns of the update target
+    QSqlError columnsError_;           // why they could not be read
     QVector<bool> writable_;
 
     QString updateTable_, keyField_;

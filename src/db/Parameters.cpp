@@ -18,16 +18,15 @@ QVariant firstValue(const QString& table, const QString& column)
         return {};
     }
     QSqlDatabase db = Db::connection();
-    QString error;
-    if (!db.isOpen() && !Db::open(&error)) {
-        Db::reportError(error);
+    if (!db.isOpen() && !Db::open()) {
+        Db::reportOpenFailure();
         return {};
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select %1 from %2").arg(column, table))) {
-        Db::reportError(q.lastError().text());
-        if (Db::isConnectionLost(q.lastError()))
-            Db::reconnect();
+        const QSqlError e = q.lastError();
+        q.finish();
+        Db::reportError(e, db);
         return {};
     }
     return q.next() ? q.value(0) : QVariant();

@@ -4,25 +4,72 @@
 
 #include <QRegularExpression>
 
+namespace {
+bool g_backslashEscapes = true;
+// The LIKE escape character of sqlLike: not the backslash, whose meaning depends on the session.
+constexpr char16_t kLikeEscape = u'|';
+}  // namespace
+
+void setSessionQuotesBackslashes(bool backslashEscapes) { g_backslashEscapes = backslashEscapes; }
+bool sessionQuotesBackslashes() { return g_backslashEscapes; }
+
 QString sqlText(const QString& value)
 {
     QString out;
     out.reserve(value.size() + 2);
     out += '\'';
     for (QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case 0: out += QLatin1String("\\0"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case 26: out += QLatin1String("\\Z"); break;
-        default: out += c;
+        if (c == '\'') {
+            out += QLatin1String("''");
+        } else if (!g_backslashEscapes) {
+            out += c;  // nothing but the quote is special
+        } else {
+            switch (c.unicode()) {
+            case '\\': out += QLatin1String("\\\\"); break;
+            case 0: out += QLatin1String("\\0"); break;
+            case 26: out += QLatin1String("\\Z"); break;
+            default: out += c;
+            }
         }
     }
     out += '\'';
     return out;
+}
+
+QString sqlLike(const QString& typed, LikeMatch match)
+{
+    QString pattern;
+    pattern.reserve(typed.size() + 2);
+    if (match == LikeMatch::Contains)
+        pattern += '%';
+    for (QChar c : typed) {
+        if (c == QChar(kLikeEscape))
+            pattern += QChar(kLikeEscape);
+        pattern += c;
+    }
+    pattern += '%';
+    return sqlText(pattern) + " escape " + sqlText(QString(QChar(kLikeEscape)));
+}
+
+QRegularExpression likeExpression(const QString& typed, LikeMatch match)
+{
+    QString rx = match == LikeMatch::StartsWith ? QStringLiteral("^") : QString();
+    QString literal;
+    const auto flush = [&] {
+        rx += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (QChar c : typed) {
+        if (c == '%' || c == '_') {
+            flush();
+            rx += c == '%' ? QStringLiteral(".*") : QStringLiteral(".");
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
+                                      | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 namespace {

@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QString>
 #include <optional>
 
 // The only ways a user's input reaches SQL text: a quoted text, a code (SomenteNumeros, in
 // db/Text.h), a number read by one of the amount readers, a date literal.
 
-// The text as a quoted MySQL literal; quotes, backslashes and control characters are escaped, so
-// nothing typed can end the literal. The session never runs with NO_BACKSLASH_ESCAPES.
+// The text as a quoted MySQL literal that reads back byte for byte: the quote is doubled, and a
+// backslash is escaped only while sessions treat it as an escape character (no
+// NO_BACKSLASH_ESCAPES in their sql_mode, as read back from the server after every connect).
 QString sqlText(const QString& value);
+// Set by the connection after it read its session's sql_mode back.
+void setSessionQuotesBackslashes(bool backslashEscapes);
+bool sessionQuotesBackslashes();
+
+// How a search box's text is matched.
+enum class LikeMatch { Contains, StartsWith };
+// The LIKE operand for what a user typed in a search box, with its ESCAPE clause: a backslash is
+// taken literally, "%" and "_" keep their wildcard meaning. Every search of the system builds its
+// pattern here: "nome like " + sqlLike(typed).
+QString sqlLike(const QString& typed, LikeMatch match = LikeMatch::Contains);
+// The same matching for rows already read (local filters): without regard to case.
+QRegularExpression likeExpression(const QString& typed, LikeMatch match = LikeMatch::Contains);
 
 // A typed amount as SQL number text ("1234.56"), or nothing when it is not a number.
 // Brazilian form: thousands points removed, then the decimal comma made a point ("1.234,56").

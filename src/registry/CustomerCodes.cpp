@@ -17,10 +17,7 @@ bool select(QSqlQuery& q, const QString& sql)
 {
     if (q.exec(sql))
         return true;
-    const QSqlError e = q.lastError();
-    if (Db::isConnectionLost(e))
-        Db::reconnect();
-    Db::reportError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    Db::reportError(q.lastError(), Db::connection());
     return false;
 }
 
@@ -49,16 +46,21 @@ Check check(const QString& code, const QVariant& exceptCodcli)
 QString generate(const QString& uf, const QVariant& exceptCodcli)
 {
     QSqlQuery q(Db::connection());
-    QString counted;
-    if (select(q, "select concat(uf,(count(codcli)+1)) codInterno from cadcliente where uf = " + sqlText(uf)) && q.next())
-        counted = q.value(0).toString();
+    if (!select(q, "select concat(uf,(count(codcli)+1)) codInterno from cadcliente where uf = " + sqlText(uf)))
+        return {};
+    const QString counted = q.next() ? q.value(0).toString() : QString();
     // No customer of that state yet: its first code. The number follows the state's letters; with
     // an empty state the whole code is the number.
     qlonglong number = counted.isEmpty() ? 1 : counted.mid(uf.size()).toLongLong();
     QString code = counted.isEmpty() ? uf + "1" : counted;
-    while (holds(code, exceptCodcli).value_or(false))
+    for (;;) {
+        const std::optional<bool> held = holds(code, exceptCodcli);
+        if (!held)
+            return {};  // a failed lookup never counts as a free code
+        if (!*held)
+            return code;
         code = uf + QString::number(++number);
-    return code;
+    }
 }
 
 }  // namespace CustomerCodes

@@ -20,7 +20,8 @@ Check check(const QString& code, const QVariant& exceptCodcli = {});
 
 // A fresh code for the state: the state followed by the number of its customers plus one
 // ("PE15" after 14 customers of PE; "PE1" for the first), moved on to the next number while a
-// code is already taken (customers deleted meanwhile make the count fall behind).
+// code is already taken (customers deleted meanwhile make the count fall behind). Empty when a
+// lookup failed (the error box has shown why).
 QString generate(const QString& uf, const QVariant& exceptCodcli = {});
 
 }  // namespace CustomerCodes

@@ -34,7 +34,10 @@ enum class Outcome {
     Written,
     Zero,          // nothing to receive
     AboveBalance,  // more than the kit still owes
+    KitMissing,    // the kit no longer exists (another copy deleted it); nothing was written
     Failed,        // the database refused; its message went to the error box, nothing was written
+    Unknown,       // the connection dropped while committing: it may have been written (the user
+                   // was told); the caller shows the payments as they are now
 };
 
 // Writes the payment and lowers the kit's balance by it. The balance is read and locked inside
@@ -42,7 +45,9 @@ enum class Outcome {
 Outcome receive(const Kit& kit, const Payment& payment);
 
 // Cancels an active payment and raises its kit's balance by its amount. A payment that is no
-// longer active (cancelled meanwhile elsewhere) is left alone and counts as done.
+// longer active (cancelled meanwhile elsewhere) is left alone and counts as done. False when it
+// was refused; true also when the answer to the commit was lost (the user was told, and the
+// caller shows the payments as they are now).
 bool cancel(const QVariant& codrec);
 
 }  // namespace KitPayments

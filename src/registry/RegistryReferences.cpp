@@ -16,7 +16,7 @@ QStringList placesUsing(const QList<Reference>& references, const QVariant& code
         q.prepare("select 1 from " + r.table + " where " + r.column + " = ? limit 1");
         q.addBindValue(code);
         if (!q.exec()) {
-            Db::reportError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            Db::reportError(q.lastError(), Db::connection());
             // Unknown is taken as used: nothing is deleted on a guess.
             places << r.place;
             continue;

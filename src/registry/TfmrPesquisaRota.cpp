@@ -21,7 +21,7 @@ TfmrPesquisaRota::TfmrPesquisaRota(QWidget* parent)
         {QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), {}, 400},
     });
     setQuery([](const QString& typed) {
-        return QStringList {"select * from cadrotavenda where Descricao like " + sqlText("%" + typed + "%")};
+        return QStringList {"select * from cadrotavenda where Descricao like " + sqlLike(typed)};
     });
     setInitialSearch({}, true);
 }

@@ -26,7 +26,7 @@ TfrmBuscaProduto::TfrmBuscaProduto(QWidget* parent)
         {"PREÇO", "punit", "#,##0.00", 90},
     });
     setQuery([](const QString& typed) {
-        const QString pattern = sqlText("%" + typed + "%");
+        const QString pattern = sqlLike(typed);
         return QStringList{"select * from cadprod where ",
                            " (cadprod.descricao like " + pattern + " or cadprod.referencia like " + pattern + ")",
                            " order by descricao"};

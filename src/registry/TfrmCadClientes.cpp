@@ -393,7 +393,7 @@ QStringList TfrmCadClientes::searchStatement() const
 {
     const Filter& f = kFilters[qBound(0, rgFiltros->itemIndex(), int(std::size(kFilters)) - 1)];
     const QString typed = edtPesquisa->text();
-    const QString pattern = sqlText(f.anywhere ? "%" + typed + "%" : typed + "%");
+    const QString pattern = sqlLike(typed, f.anywhere ? LikeMatch::Contains : LikeMatch::StartsWith);
 
     QString clauses = QStringLiteral(" ");
     if (chkCidade->isChecked() && !cbCidade->selectedKey().isNull())
@@ -599,7 +599,12 @@ void TfrmCadClientes::btnSalvarClick()
         const QString uf = tblClientes->value(QStringLiteral("uf")).toString();
         if (uf.isEmpty())
             Messages::warning(QStringLiteral("Favor Informar UF"));
-        tblClientes->setValue(QStringLiteral("codintcli"), CustomerCodes::generate(uf, codcli));
+        const QString generated = CustomerCodes::generate(uf, codcli);
+        if (generated.isEmpty()) {
+            botoes.habilitabotoes();
+            return;
+        }
+        tblClientes->setValue(QStringLiteral("codintcli"), generated);
     }
     tblClientes->setValue(QStringLiteral("codfilial"), branch().toInt());
     if (!tblClientes->post()) {
@@ -634,7 +639,7 @@ void TfrmCadClientes::btnExcluirClick()
         return;
     QSqlQuery pads(Db::connection());
     if (!pads.exec("select * from cadbloco where codcli = " + SomenteNumeros(tblClientes->value("codcli").toString()))) {
-        Db::reportError(pads.lastError().databaseText());
+        Db::reportError(pads.lastError(), Db::connection());
         return;
     }
     if (pads.next()) {

@@ -378,7 +378,7 @@ void TfrmCadFornecedor::pesquisar()
     // A supplier without the searched value (no trade name, say) is listed while the text is empty.
     qryPesquisa->setSql(QStringList{
         "select * from cadfornec where ifnull(" + campo + ",'') like ",
-        sqlText(edtPesquisa->text() + "%") + "  ",
+        sqlLike(edtPesquisa->text(), LikeMatch::StartsWith) + "  ",
         "and codfilial = " + codFilial(),
         "order by " + campo,
     });

@@ -317,7 +317,7 @@ void TfrmCadFunc::buildListagem(QWidget* page)
 
 void TfrmCadFunc::pesquisar()
 {
-    QStringList sql {"select * from cadfunc where nome like ", sqlText("%" + edtPesquisa->text() + "%")};
+    QStringList sql {"select * from cadfunc where nome like ", sqlLike(edtPesquisa->text())};
     switch (rgTipo->itemIndex()) {
     case 0:
         sql << " and ativo='S'";

@@ -195,7 +195,7 @@ void TfrmCadVeiculos::buildListagem(QWidget* page)
 void TfrmCadVeiculos::pesquisar()
 {
     const QString condicao
-        = kCondicoes.value(qMax(0, rgPesquisar->itemIndex())) + sqlText("%" + edtPesquisa->text() + "%");
+        = kCondicoes.value(qMax(0, rgPesquisar->itemIndex())) + sqlLike(edtPesquisa->text());
     qryLista->close();
     qryLista->setSql(QStringList {
         "select cadveiculo.codveiculo, cadveiculo.descricao, ",

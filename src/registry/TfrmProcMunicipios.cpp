@@ -66,7 +66,7 @@ TfrmProcMunicipios::TfrmProcMunicipios(QWidget* parent)
         {QStringLiteral("UF"), QStringLiteral("uf"), {}, 40},
     });
     setQuery([](const QString& typed) {
-        return QStringList{"select * from u_nfe_municipios where nome like " + sqlText("%" + typed + "%") + " order by nome"};
+        return QStringList{"select * from u_nfe_municipios where nome like " + sqlLike(typed) + " order by nome"};
     });
     setInitialSearch({}, false);  // empty until the user types
 
@@ -106,7 +106,7 @@ bool lookupMunicipality(Dataset& customer, const QString& typedCode, QWidget* pa
     Dataset found;
     found.setSql("select id,iduf,ucase(nome) nome,codpais,uf,pais,cepmu from u_nfe_municipios where id=" + code);
     if (!found.open())
-        return true;  // the error box has told why
+        return false;  // the error box has told why; the customer is not saved without it
     if (!found.isEmpty()) {
         writeMunicipality(customer, found, RemoveAcentos(found.value("nome").toString()).toUpper());
         return true;

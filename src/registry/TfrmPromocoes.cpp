@@ -246,7 +246,7 @@ void TfrmPromocoes::pesquisar()
     const QString campo = kCamposData.value(qMax(0, rgFiltrarData->itemIndex()));
     qryPromocoes->close();
     qryPromocoes->setSql("select * from  cadpromocoes where " + campo + " between " + sqlDate(periodo[0]) + " and "
-                         + sqlDate(periodo[1]) + " and descricao like " + sqlText("%" + edtPesquisa->text() + "%"));
+                         + sqlDate(periodo[1]) + " and descricao like " + sqlLike(edtPesquisa->text()));
     qryPromocoes->open();
 }
 

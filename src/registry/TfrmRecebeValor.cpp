@@ -212,16 +212,22 @@ void TfrmRecebeValor::atualiza()
     Dataset totals;
     totals.setSql(" select sum(vlliq) as valor from contasreceber where  ativo = 'S' and codlote=" + code(kit_.codlote)
                   + " and codclientekit = " + code(kit_.codclientekit));
-    const double received = totals.open() ? totals.value(QStringLiteral("valor")).toDouble() : 0;
     Dataset balance;
     balance.setSql("select vlrepasse from clientekit where codclientekit = " + code(kit_.codclientekit));
-    const double owed = balance.open() ? balance.value(QStringLiteral("vlrepasse")).toDouble() : 0;
-
-    const QString money = QStringLiteral("##,##0.00");
-    lblTotalReceber->setText(formatFloat(money, owed + received));  // before any payment
-    lblTotalRecebido->setText(formatFloat(money, received));
-    lblTotalRepasse->setText(formatFloat(money, owed));              // still owed
-    lblValorRepasse->setText(formatFloat(money, owed));
+    const QList<QLabel*> labels{lblTotalReceber, lblTotalRecebido, lblTotalRepasse, lblValorRepasse};
+    if (!totals.open() || !balance.open()) {
+        // The error box told why: no figure is shown rather than a wrong one.
+        for (QLabel* l : labels)
+            l->clear();
+    } else {
+        const double received = totals.value(QStringLiteral("valor")).toDouble();
+        const double owed = balance.value(QStringLiteral("vlrepasse")).toDouble();
+        const QString money = QStringLiteral("##,##0.00");
+        lblTotalReceber->setText(formatFloat(money, owed + received));  // before any payment
+        lblTotalRecebido->setText(formatFloat(money, received));
+        lblTotalRepasse->setText(formatFloat(money, owed));              // still owed
+        lblValorRepasse->setText(formatFloat(money, owed));
+    }
     qryPagamentos->isActive() ? qryPagamentos->refresh() : qryPagamentos->open();
 }
 
@@ -261,7 +267,9 @@ void TfrmRecebeValor::btnInserirClick()
     switch (KitPayments::receive(kit_, payment)) {
     case KitPayments::Outcome::Zero: Messages::plain(QStringLiteral("O valor está zerado!")); return;
     case KitPayments::Outcome::AboveBalance: Messages::plain(QStringLiteral("O valor é maior que o valor de repasse!")); return;
+    case KitPayments::Outcome::KitMissing: Messages::warning(Dataset::conflictMessage()); break;
     case KitPayments::Outcome::Failed: return;
+    case KitPayments::Outcome::Unknown: break;  // told already; the payments as they are now
     case KitPayments::Outcome::Written: break;
     }
     atualiza();

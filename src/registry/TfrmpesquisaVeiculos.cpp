@@ -22,7 +22,7 @@ TfrmpesquisaVeiculos::TfrmpesquisaVeiculos(QWidget* parent)
         {QStringLiteral("PLACA"), QStringLiteral("placa"), {}, 100},
     });
     setQuery([](const QString& typed) {
-        const QString pattern = sqlText("%" + typed + "%");
+        const QString pattern = sqlLike(typed);
         return QStringList {
             "select * from cadveiculo where  (descricao like " + pattern + " or placa like " + pattern + ")"};
     });

@@ -22,7 +22,7 @@ TfrmprocuraRepre::TfrmprocuraRepre(QWidget* parent)
         {QStringLiteral("CPF"), QStringLiteral("cpf"), {}, 120},
     });
     setQuery([](const QString& typed) {
-        return QStringList {"select * from cadfunc where ativo = 'S' and nome like " + sqlText("%" + typed + "%")};
+        return QStringList {"select * from cadfunc where ativo = 'S' and nome like " + sqlLike(typed)};
     });
     setInitialSearch({}, true);
 }

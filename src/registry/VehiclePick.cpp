@@ -1,10 +1,8 @@
 #include "registry/VehiclePick.h"
 
-#include "db/Database.h"
+#include "db/Transaction.h"
 #include "db/Dataset.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 
 namespace VehiclePick {
 
@@ -30,24 +28,8 @@ bool take(int codveiculo)
                 + QString::number(g_lastTaken);
     statements << "update cadveiculo set situacao = 'Em Viajem' where codveiculo = " + QString::number(codveiculo);
 
-    QSqlDatabase db = Db::connection();
-    QString error;
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
+    if (!Db::runInTransaction(statements))
         return false;
-    }
-    for (const QString& sql : statements) {
-        if (!Db::exec(db, sql, &error)) {
-            db.rollback();
-            Db::reportError(error);
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        Db::reportError(db.lastError().text());
-        db.rollback();
-        return false;
-    }
     g_lastTaken = codveiculo;
     return true;
 }

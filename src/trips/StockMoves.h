@@ -18,7 +18,8 @@ namespace StockMoves {
 bool isPositive(const QString& sqlNumber);
 
 // Completes the purchase order's header (supplier, date, value = the sum of its lines, the time
-// of saving, the user and branch) and raises the stock by every line of the order.
+// of saving, the user and branch) and raises the stock by every line of the order. An order that
+// already has its time of saving was saved before and is left as it is.
 bool savePurchase(const QString& numped, const QString& codfornec, const QDate& dtpedido,
                   QSqlDatabase db = Db::connection());
 

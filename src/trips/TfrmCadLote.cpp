@@ -6,6 +6,7 @@
 #include "db/Rights.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
+#include "db/Transaction.h"
 #include "registry/RecordPage.h"
 #include "registry/RegistryLook.h"
 #include "registry/TfmrPesquisaRota.h"
@@ -614,35 +615,36 @@ void TfrmCadLote::btnSalvarClick()
         return;
     // The sellers are read and kept (locked) until the trip is written: another copy of the
     // program cannot take the last one off in between.
-    QSqlDatabase db = Db::connection();
-    if (!db.transaction()) {
-        Db::reportError(db.lastError().text());
-        return;
-    }
-    const std::optional<bool> temVendedor = anyRow(qryEu,
-        {"select * from cadlotevendedor where codlote = " + SomenteNumeros(codigoViagem_), " lock in share mode"});
-    if (!temVendedor || !*temVendedor) {
-        db.rollback();
-        if (temVendedor)
-            Messages::information(
-                QStringLiteral("Não foi encontrado nenhum vendedor para essa viagem, por favor informar"),
-                QStringLiteral("Atenção"));
-        return;
-    }
-    if (!viagemCarregada()) {
-        db.rollback();
-        Messages::warning(kSelecione);
-        return;
-    }
-    if (!tblCadlote->post()) {
-        db.rollback();
-        return;
-    }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        Db::reportError(error);
-        abrirViagem(codigoViagem_);
+    enum class Refusal { None, NoSeller, NotLoaded } refusal = Refusal::None;
+    bool posted = false;
+    const Db::TxResult result = Db::transact(
+        [&](Db::Work&) {
+            const std::optional<bool> temVendedor = anyRow(qryEu,
+                {"select * from cadlotevendedor where codlote = " + SomenteNumeros(codigoViagem_), " lock in share mode"});
+            if (!temVendedor)
+                return false;  // the query told the user
+            if (!*temVendedor) {
+                refusal = Refusal::NoSeller;
+                return false;
+            }
+            if (!viagemCarregada()) {
+                refusal = Refusal::NotLoaded;
+                return false;
+            }
+            posted = tblCadlote->post();
+            return posted;
+        },
+        Db::connection(), 1);  // the post leaves editing: it cannot run a second time
+    if (result != Db::TxResult::Committed) {
+        if (refusal == Refusal::NoSeller)
+            Messages::information(QStringLiteral("Não foi encontrado nenhum vendedor para essa viagem, por favor informar"),
+                                  QStringLiteral("Atenção"));
+        else if (refusal == Refusal::NotLoaded)
+            Messages::warning(kSelecione);
+        // The row left editing but was rolled back (or may not have been written): it is shown as
+        // the table holds it now.
+        if (posted)
+            abrirViagem(codigoViagem_);
         return;
     }
     novaViagem_ = false;

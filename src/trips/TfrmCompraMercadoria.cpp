@@ -344,8 +344,10 @@ void TfrmCompraMercadoria::mostraItens()
 
     qryEu->close();
     qryEu->setSql("select ifnull(sum(vltotal),0) as total from pedcompraitens where numped = " + SomenteNumeros(numped_));
-    if (!qryEu->open())
+    if (!qryEu->open()) {
+        lblTotal->clear();  // the error box told why; no total rather than a wrong one
         return;
+    }
     lblTotal->setText(formatFloat(QStringLiteral("#,##0.00"), qryEu->asFloat(QStringLiteral("total"))));
 }
 

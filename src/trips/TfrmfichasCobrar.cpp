@@ -112,11 +112,11 @@ void TfrmfichasCobrar::pesquisar()
     if (filtro == "VIAGEM")
         linha = " and  cadbloco.codlote = " + SomenteNumeros(texto);
     else if (filtro == "REPRESENTATE")
-        linha = " and  cadfunc.nome like " + sqlText("%" + texto + "%");
+        linha = " and  cadfunc.nome like " + sqlLike(texto);
     else if (filtro == "ROTA")
-        linha = " and  cadrotavenda.Descricao like " + sqlText("%" + texto + "%");
+        linha = " and  cadrotavenda.Descricao like " + sqlLike(texto);
     else
-        linha = " and cadcliente.cliente like " + sqlText("%" + texto + "%");
+        linha = " and cadcliente.cliente like " + sqlLike(texto);
     qryBlocos->close();
     // The chief's name is given its own column name: two columns called "nome" would read as one.
     qryBlocos->setSql(QStringList {

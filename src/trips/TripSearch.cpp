@@ -42,7 +42,7 @@ QString sql(int filter, const QString& typed, const QDate& first, const QDate& l
     // Joined tables bring columns of the same names (placa, obs, descricao): the trip's come
     // first, and the first of two columns of one name is the one read.
     return " select * from cadlote " + QString::fromUtf8(c.table) + " where " + QString::fromUtf8(c.column) + " like "
-        + sqlText("%" + typed + "%") + " " + QString::fromUtf8(c.join) + " and " + QString::fromUtf8(c.date)
+        + sqlLike(typed) + " " + QString::fromUtf8(c.join) + " and " + QString::fromUtf8(c.date)
         + " between " + sqlDate(first) + " and " + sqlDate(last) + " and cadlote.dtconclusao is null ";
 }
 

@@ -1,10 +1,8 @@
 #include "trips/TripWrites.h"
 
-#include "db/Database.h"
+#include "db/Transaction.h"
 #include "registry/VehiclePick.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QStringList>
 
 namespace TripWrites {
@@ -69,7 +67,7 @@ bool deleteTrip(int codlote, int codveiculo, bool withPads)
     statements << "delete from cadlote where codlote = " + QString::number(codlote);
     if (codveiculo > 0)
         statements << releaseVehicle(codveiculo, codlote);
-    if (!runTogether(statements))
+    if (!Db::runInTransaction(statements))
         return false;
     if (VehiclePick::lastTaken() == codveiculo)
         VehiclePick::setLastTaken(0);
@@ -83,7 +81,7 @@ bool restoreVehicle(int codlote, int picked, int own)
         statements << releaseVehicle(picked, codlote);
     if (own > 0)
         statements << "update cadveiculo set situacao = 'Em Viajem' where codveiculo = " + QString::number(own);
-    if (!runTogether(statements))
+    if (!Db::runInTransaction(statements))
         return false;
     VehiclePick::setLastTaken(own);
     return true;

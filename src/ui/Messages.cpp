@@ -41,6 +41,8 @@ public:
         for (Button b : box.buttons)
             m.addButton(toQt(b));
         m.setDefaultButton(toQt(box.defaultButton));
+        if (!box.detail.isEmpty())
+            m.setDetailedText(box.detail);
         const int r = m.exec();
         for (Button b : box.buttons)
             if (r == toQt(b))
@@ -95,11 +97,11 @@ bool question(const QString& text, const QString& caption, bool defaultNo)
     return show({caption, text, Icon::Question, {Button::Yes, Button::No}, defaultNo ? Button::No : Button::Yes}) == Button::Yes;
 }
 
-void error(const QString& text)
+void error(const QString& text, const QString& detail)
 {
     const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("VENTORA")
                                                                             : QApplication::applicationDisplayName();
-    show({title, text, Icon::Error, {Button::Ok}, Button::Ok});
+    show({title, text, Icon::Error, {Button::Ok}, Button::Ok, detail});
 }
 
 std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial)
@@ -109,7 +111,7 @@ std::optional<QString> input(const QString& caption, const QString& prompt, cons
 
 void installDatabaseErrorBox()
 {
-    Db::setErrorReporter([](const QString& message) { error(message); });
+    Db::setErrorReporter([](const QString& message, const QString& detail) { error(message, detail); });
 }
 
 }  // namespace Messages

@@ -18,6 +18,7 @@ struct Box {
     Icon icon = Icon::None;
     QList<Button> buttons{Button::Ok};
     Button defaultButton = Button::Ok;
+    QString detail;  // shown on request ("Mostrar detalhes"): a driver's own text, for support
 };
 
 struct Input {
@@ -48,7 +49,7 @@ void warning(const QString& text, const QString& caption = QStringLiteral("Aten�
 // Yes/No with the question icon; true on Yes. defaultNo makes "Não" the default button.
 bool question(const QString& text, const QString& caption = QStringLiteral("Atenção"), bool defaultNo = false);
 // The run-time's error box for a failure the database or the system reported.
-void error(const QString& text);
+void error(const QString& text, const QString& detail = {});
 std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial = {});
 
 // Routes the database layer's failures (Db::reportError) to error().

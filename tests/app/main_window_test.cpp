@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/TfrmFiliais.h"
 #include "app/TfrmPrincipal.h"
+#include "db/Dataset.h"
 #include "db/Session.h"
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -390,6 +392,51 @@ TEST(Screens, KeysWhileBrowsingAndWhileEditing)
         settle();
     }
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+}
+
+// With the server out of reach, a screen whose opening queries fail does not open (it would look
+// empty, as if there were no data), and the user reads one message about the connection.
+TEST_F(MainWindow, AScreenWhoseQueriesFailDoesNotOpen)
+{
+    struct ReadingScreen : ProbeScreen {
+        explicit ReadingScreen(QWidget* owner)
+            : ProbeScreen(owner)
+        {
+            for (const char* table : {"cadcliente", "cadfunc"}) {
+                auto* ds = new Dataset(this);
+                ds->setSql(QString("select * from ") + table);
+                ds->open();
+            }
+        }
+    };
+    Messages::installDatabaseErrorBox();
+    ConnectionParams unreachable = database().params();
+    unreachable.port = 1;  // nothing listens there
+    Db::configure(unreachable);
+    // Should the screen open anyway, it is closed again instead of waiting for a person.
+    QTimer guard;  // stops with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(5000);
+    const bool ran = Commands::run({"OpClientes", "CLIENTES", "CADASTROS", makeScreen<ReadingScreen>}, nullptr);
+    guard.stop();
+    Db::configure(database().params());
+    ASSERT_TRUE(Db::open());
+    Db::setErrorReporter({});
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ProbeScreen::alive, 0);
+    ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(messages->lastText(), QString::fromUtf8(Db::kNoConnectionMessage));
+    EXPECT_FALSE(messages->last()->detail.isEmpty());
+    EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
+
+    // With the server back, the next command works.
+    driveModal([] { Commands::run({"OpClientes", "CLIENTES", "CADASTROS", makeScreen<ReadingScreen>}, nullptr); },
+               [](ScreenDriver& d) { EXPECT_TRUE(dynamic_cast<ProbeScreen*>(d.screen())); });
+    EXPECT_EQ(messages->shown().size(), 1);
 }
 
 class Branch : public ::testing::Test {

@@ -18,7 +18,7 @@ protected:
                   " valor decimal(15,2), nasc date, obs varchar(10))");
         db_->exec("insert into pessoa (nome, valor, nasc) values ('ANA', 10.50, '1990-05-01'), ('BRUNO', -1234.5, null),"
                   " ('CARLA', 0, '2001-12-31'), ('DANIEL', 7, null)");
-        Db::setErrorReporter([this](const QString& m) { errors_ << m; });
+        Db::setErrorReporter([this](const QString& m, const QString&) { errors_ << m; });
     }
     void TearDown() override { Db::setErrorReporter({}); }
 
@@ -215,29 +215,74 @@ TEST_F(DatasetTest, EmptyResultAndClosedDataset)
 }
 
 // Whatever a user types goes through sqlText into a real statement and comes back unchanged,
-// touching no other row.
-TEST_F(DatasetTest, HostileTextThroughSqlText)
+// touching no other row: with the session's own mode and with NO_BACKSLASH_ESCAPES forced on it.
+TEST_F(DatasetTest, HostileTextThroughSqlTextUnderEveryMode)
 {
     const QStringList hostile = {"O'Brien", "back\\slash\\", "100%", "a_b", "x -- y", "; drop table pessoa;",
-                                 "\\'; delete from pessoa; --", QString(5000, QChar('z')), QString::fromUtf8("ÇÃÕ € 😀"),
-                                 QString::fromLatin1("nul\0byte", 8), "\"dq\"", "\n\r\t"};
+                                 "\\'; delete from pessoa; --", "''", "\\", "'\\'", QString(5000, QChar('z')),
+                                 QString::fromUtf8("O'Brien \\ '; DROP TABLE cadcliente; -- 😀"),
+                                 QString::fromLatin1("nul\0byte", 8), "\"dq\"", "\n\r\t", QString(QChar(26))};
     db_->exec("create table texto (id int auto_increment primary key, t text)");
-    for (const QString& h : hostile) {
-        QSqlQuery q(Db::connection());
-        ASSERT_TRUE(q.exec("insert into texto (t) values (" + sqlText(h) + ")")) << qPrintable(h.left(40));
-        const int id = q.lastInsertId().toInt();
-        Dataset ds;
-        ds.setSql(QStringList{"select t from texto where t = " + sqlText(h)});
-        ASSERT_TRUE(ds.open());
-        EXPECT_EQ(ds.recordCount(), 1) << qPrintable(h.left(40));
-        EXPECT_EQ(db_->scalar(QString("select t from texto where id = %1").arg(id)).toString(), h);
+    for (const bool forced : {false, true}) {
+        QSqlDatabase shared = Db::connection();
+        if (forced) {
+            db_->exec("set session sql_mode = concat(@@session.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+            ASSERT_TRUE(Db::adoptSessionMode(shared));
+            EXPECT_FALSE(sessionQuotesBackslashes());
+        } else {
+            EXPECT_TRUE(sessionQuotesBackslashes());
+        }
+        db_->exec("delete from texto");
+        for (const QString& h : hostile) {
+            QSqlQuery q(shared);
+            ASSERT_TRUE(q.exec("insert into texto (t) values (" + sqlText(h) + ")")) << qPrintable(h.left(40)) << forced;
+            const int id = q.lastInsertId().toInt();
+            Dataset ds;
+            ds.setSql(QStringList{"select t from texto where t = " + sqlText(h)});
+            ASSERT_TRUE(ds.open());
+            EXPECT_EQ(ds.recordCount(), 1) << qPrintable(h.left(40)) << forced;
+            EXPECT_EQ(db_->scalar(QString("select t from texto where id = %1").arg(id)).toString(), h) << forced;
+        }
+        EXPECT_EQ(db_->scalar("select count(*) from pessoa").toInt(), 4);
+
+        // Searches: a backslash is itself, "%" and "_" are wildcards, "|" (the escape) is itself.
+        const struct {
+            QString typed;
+            LikeMatch match;
+            int found;
+        } searches[] = {{"O'BRIEN \\", LikeMatch::Contains, 1}, {"\\", LikeMatch::Contains, 5},
+                        {"back\\s", LikeMatch::StartsWith, 1}, {"100%", LikeMatch::Contains, 1},
+                        {"a_b", LikeMatch::Contains, 1}, {"o%brien", LikeMatch::StartsWith, 2},
+                        {"O_Brien \\ '", LikeMatch::Contains, 1}, {"|", LikeMatch::Contains, 0},
+                        {"slash\\", LikeMatch::StartsWith, 0}};
+        for (const auto& c : searches) {
+            Dataset like;
+            like.setSql(QStringList{"select t from texto where t like " + sqlLike(c.typed, c.match)});
+            ASSERT_TRUE(like.open()) << qPrintable(like.lastError());
+            EXPECT_EQ(like.recordCount(), c.found) << qPrintable(c.typed) << " forced " << forced;
+        }
     }
-    EXPECT_EQ(db_->scalar("select count(*) from pessoa").toInt(), 4);
-    // LIKE keeps % and _ as typed: "100%" finds itself and more.
-    Dataset like;
-    like.setSql(QStringList{"select t from texto where t like " + sqlText("%_b%")});
-    ASSERT_TRUE(like.open());
-    EXPECT_GE(like.recordCount(), 1);
+    QSqlDatabase shared = Db::connection();
+    ASSERT_TRUE(Db::applySession(shared));  // sets the program's own mode again
+    EXPECT_TRUE(sessionQuotesBackslashes());
+}
+
+// The grid's local filter reads a search text as the server's LIKE does.
+TEST_F(DatasetTest, LocalFilterMatchesLikeTheServer)
+{
+    db_->exec("insert into pessoa (nome) values ('O''BRIEN \\\\ X'), ('A_B'), ('AXB')");
+    auto ds = people();
+    const struct {
+        QString typed;
+        QStringList names;
+    } cases[] = {{"brien \\", {"O'BRIEN \\ X"}}, {"a_b", {"A_B", "AXB"}}, {"A%L", {"CARLA", "DANIEL"}}, {"ana", {"ANA"}}};
+    for (const auto& c : cases) {
+        ds->setFilter(Dataset::likeFilter(*ds, "nome", c.typed));
+        QStringList seen;
+        for (ds->first(); !ds->eof(); ds->next())
+            seen << ds->text("nome");
+        EXPECT_EQ(seen, c.names) << qPrintable(c.typed);
+    }
 }
 
 // The usual scan, "while not eof: read; next", visits every row, the last one included.

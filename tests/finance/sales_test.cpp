@@ -104,6 +104,7 @@ TEST_F(Sales, AnIncompleteDateIsRefusedAndTheListStays)
     ScreenDriver& d = open("OpVendas");
     auto* form = qobject_cast<VendasPorRotaForm*>(d.screen());
     d.find<DbDateEdit>("dt1")->setText("12/3");
+    messages->expectErrors(1);
     EXPECT_FALSE(form->carregaLista());
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
     EXPECT_EQ(messages->lastText(), "'12/3/' não é uma data válida");

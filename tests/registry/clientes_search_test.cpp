@@ -73,6 +73,30 @@ TEST_F(ClientesPesquisa, EachFilterMatchesAnywhereOrAtTheBeginningWithinTheBranc
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 
+// A backslash typed in the search is a backslash; "%" and "_" stay wildcards.
+TEST_F(ClientesPesquisa, BackslashIsLiteralAndWildcardsStay)
+{
+    customer("CE9", "O'BRIEN \\ JR", {{"endereco", "RUA 100% NOVA"}});
+    open();
+    const struct {
+        TfrmCadClientes::Filtro filter;
+        QString text;
+        QStringList codes;
+    } cases[] = {
+        {TfrmCadClientes::Cliente, "O'BRIEN \\", {"CE9"}},
+        {TfrmCadClientes::Cliente, "\\ J", {"CE9"}},
+        {TfrmCadClientes::Cliente, "\\\\", {}},
+        {TfrmCadClientes::Cliente, "B_UNO", {"CE12"}},
+        {TfrmCadClientes::Endereco, "RUA%FLORES", {"CE12"}},
+        {TfrmCadClientes::Endereco, "RUA 100%", {"CE9"}},
+    };
+    for (const auto& c : cases) {
+        search(c.filter, c.text);
+        EXPECT_EQ(listed(), c.codes) << qPrintable(c.text);
+    }
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+}
+
 TEST_F(ClientesPesquisa, CityAndSellerClausesApplyToBothTelephones)
 {
     open();

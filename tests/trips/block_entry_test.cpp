@@ -236,6 +236,7 @@ TEST_F(BlockEntry, FailureHalfwayLeavesTheTripAsItWas)
                             " signal sqlstate '45000' set message_text = 'falha de teste'; end if")
                         .arg(kitB));
     messages->answer(Messages::Button::Yes);
+    messages->expectErrors(1);
     list(trip, {});
     processar();
     database().exec("drop trigger falha_blocos");

@@ -1,0 +1,127 @@
+#include "db/Transaction.h"
+
+#include <QSet>
+#include <QThread>
+
+namespace Db {
+
+namespace {
+
+// Connections with a unit running on them: a nested unit joins the open transaction.
+QSet<QString>& busy()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+bool isShared(const QSqlDatabase& db) { return db.connectionName() == QLatin1String(kConnectionName); }
+
+}  // namespace
+
+bool Work::run(QSqlQuery& q, const QString& sql)
+{
+    if (failed())
+        return false;
+    if (q.exec(sql))
+        return true;
+    error_ = q.lastError();
+    return false;
+}
+
+bool Work::run(const QString& sql)
+{
+    QSqlQuery q(db_);
+    return run(q, sql);
+}
+
+bool Work::fail(const QSqlError& e)
+{
+    if (!failed())
+        error_ = e.isValid() ? e : QSqlError(QString(), QStringLiteral("falha sem mensagem"), QSqlError::UnknownError);
+    return false;
+}
+
+TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int attempts)
+{
+    const QString name = db.connectionName();
+    if (busy().contains(name)) {
+        Work work(db);
+        if (unit(work) && !work.failed())
+            return TxResult::Committed;
+        if (work.failed())
+            reportError(work.error(), db);
+        return TxResult::Failed;
+    }
+
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        if (!db.isOpen()) {
+            if (!isShared(db)) {
+                reportError(QString::fromUtf8(kNoConnectionMessage));
+                return TxResult::Failed;
+            }
+            if (!open()) {
+                reportOpenFailure();
+                return TxResult::Failed;
+            }
+            db = connection();
+        }
+        if (!db.transaction()) {
+            const QSqlError e = db.lastError();
+            // Nothing was sent yet: a connection that dropped while idle is opened again once.
+            if (isConnectionLost(e) && isShared(db) && !reconnected) {
+                reconnected = true;
+                if (reconnect()) {
+                    db = connection();
+                    --attempt;
+                    continue;
+                }
+            }
+            reportError(e, db);
+            return TxResult::Failed;
+        }
+
+        busy().insert(name);
+        Work work(db);
+        const bool done = unit(work) && !work.failed();
+        busy().remove(name);
+
+        QSqlError e;
+        if (done) {
+            if (db.commit())
+                return TxResult::Committed;
+            e = db.lastError();
+            if (isConnectionLost(e)) {
+                // The server may have committed before the answer was lost.
+                reportError(QString::fromUtf8(kCommitUnknownMessage), errorText(e));
+                if (isShared(db))
+                    reconnect();
+                return TxResult::Unknown;
+            }
+        } else {
+            e = work.error();
+        }
+        db.rollback();
+        if (isRetryable(e) && attempt < attempts) {
+            QThread::msleep(20 * attempt);
+            continue;
+        }
+        if (e.isValid())
+            reportError(e, db);
+        return TxResult::Failed;
+    }
+}
+
+TxResult transactStatements(const QStringList& statements, QSqlDatabase db)
+{
+    return transact(
+        [&statements](Work& work) {
+            for (const QString& sql : statements)
+                if (!work.run(sql))
+                    return false;
+            return true;
+        },
+        std::move(db));
+}
+
+}  // namespace Db
