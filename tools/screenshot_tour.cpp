@@ -34,11 +34,13 @@
 #include "settlement/TfrmPrestacaoDeContas.h"
 #include "settlement/TfrmTrocaBuscaProduto.h"
 #include "settlement/TfrmProcuraCliente.h"
+#include "settlement/print/SettlementPrints.h"
 #include "trips/TfrmVendedorViagem.h"
 #include "trips/TfrmLancBloco.h"
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "trips/TfrmprocuraViagem.h"
 #include "trips/TfrmfichasCobrar.h"
+#include "report/PreviewWindow.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
 
@@ -242,6 +244,60 @@ void shoot(QWidget* w, const QString& folder, const QString& suffix = {})
     }
 }
 
+// The first page of a report in its preview window, as Preview-<name>.png.
+void shootPreview(const std::optional<TextDocument>& doc, const char* name, const QString& folder)
+{
+    if (!doc) {
+        std::fprintf(stderr, "  preview %s: not built\n", name);
+        return;
+    }
+    PreviewWindow window(*doc);
+    window.resize(1000, 760);
+    window.setZoom(PreviewWindow::Zoom::FitWidth);
+    window.show();
+    window.showPage(0);
+    settle();
+    const QString file = QDir(folder).filePath(QString("Preview-%1.png").arg(QString::fromLatin1(name)));
+    if (window.grab().save(file)) {
+        std::printf("%s\n", qPrintable(file));
+    } else {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        ++g_failures;
+    }
+}
+
+// The settlement printouts of the trip that came back last.
+void shootSettlementPreviews(const QString& folder)
+{
+    const auto trip = tripBack();
+    if (!trip) {
+        std::fprintf(stderr, "  settlement previews: no trip back\n");
+        return;
+    }
+    using namespace SettlementPrints;
+    const Impresso agora = Impresso::agora();
+    const QString t = trip->code();
+    shootPreview(prestacaoContas(t, trip->funcionario, trip->rota, agora), "PrestacaoDeContas", folder);
+    QSqlQuery q(Db::connection());
+    const QString grupo = q.exec("select grupoContaViagem from paramgerais limit 1") && q.next() ? q.value(0).toString() : QString();
+    shootPreview(despesas(t, trip->funcionario, trip->rota, grupo, agora), "Despesas", folder);
+    shootPreview(comissao(t, trip->rota, agora), "Comissao", folder);
+    if (q.exec("select b.codbloco, b.codcli, f.Apelido from cadbloco b left join cadfunc f on f.codfunc = b.codfunc"
+               " where b.codlote = " + t + " and b.codcli > 0 order by b.codkit, b.numficha limit 1")
+        && q.next())
+        shootPreview(fichaCliente(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), trip->rota, agora),
+                     "Ficha", folder);
+    shootPreview(detalhesBloco(agora), "DetalhesDoBloco", folder);
+    QStringList cards;
+    if (q.exec("select codclientekit from clientekit where CodLote = " + t + " order by codclientekit"))
+        while (q.next())
+            cards << q.value(0).toString();
+    if (cards.isEmpty() && q.exec("select codclientekit from clientekit order by codclientekit limit 3"))
+        while (q.next())
+            cards << q.value(0).toString();
+    shootPreview(fichasCobranca(cards, false), "Fichas", folder);
+}
+
 void loginAsFirstUser()
 {
     QSqlQuery q(Db::connection());
@@ -333,5 +389,6 @@ int main(int argc, char** argv)
         delete w;
         settle();
     }
+    shootSettlementPreviews(folder);
     return g_failures == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "db/Format.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
+#include "settlement/CommissionQueries.h"
+#include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 
 #include <QGridLayout>
@@ -31,25 +33,6 @@ const QList<GridColumn> kColunasDetalhado = {
     {"QT. TROCAS", "qtpecastrocadas", "00", 75},
     {"VENDEDOR", "nome", {}, 110},
     {"VL. COMISSÃO", "vlcomissao", "##,##0.00", 95},
-};
-
-// Each seller of the trip's pads, then each chief, with his percentage and commission.
-const QStringList kSintetico = {
-    "select cadbloco.codfunc, ifnull( cadfunc.Apelido, cadfunc.nome )as nome, ",
-    "avg( cadbloco.perccomissao )as perc,",
-    "sum( cadbloco.vlcomissao)as vlcomissao  ",
-    "from cadbloco",
-    "inner join cadfunc on cadbloco.codfunc = cadfunc.codfunc",
-    "where cadbloco.codlote = :codlote",
-    "group by cadbloco.codfunc",
-    "union",
-    "select cadbloco.codfuncchefe, concat(ifnull( cadfunc.Apelido, cadfunc.nome ),' - CHEFE')as nome, ",
-    "avg( cadbloco.perccomissaochefe)as perc,",
-    "sum( cadbloco.vlcomissaochefe)as vlcomissao ",
-    "from cadbloco",
-    "inner join cadfunc on cadbloco.codfuncchefe = cadfunc.codfunc",
-    "where cadbloco.codlote = :codlote",
-    "group by cadbloco.codfuncchefe",
 };
 
 // Caption, field and mask of each total of the chosen seller.
@@ -116,10 +99,9 @@ TabComissoes::TabComissoes(SettlementContext& context, QWidget* parent)
         placeWithCaption(grid, QString::fromUtf8(t.caption), label, 0, column++);
         totais_.insert(QString::fromLatin1(t.field), label);
     }
-    // The commission printout joins this button when it is built.
     btnImprimir = new QPushButton(QStringLiteral("Imprimir [F3]"));
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnImprimir->setEnabled(false);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { SettlementPrints::imprimirComissao(window(), ctx); });
     grid->addWidget(btnImprimir, 1, column);
 
     connect(qryComissaoSintetico, &Dataset::afterScroll, this, &TabComissoes::vendedorEscolhido);
@@ -130,7 +112,7 @@ TabComissoes::TabComissoes(SettlementContext& context, QWidget* parent)
 void TabComissoes::abrir()
 {
     qryComissaoSintetico->close();
-    qryComissaoSintetico->setSql(kSintetico);
+    qryComissaoSintetico->setSql(CommissionQueries::sintetico());
     qryComissaoSintetico->setParam(QStringLiteral(":codlote"), ctx.code().toLongLong());
     qryComissaoSintetico->open();
 }
@@ -144,31 +126,13 @@ void TabComissoes::vendedorEscolhido()
     const QString k = SomenteNumeros(qryComissaoSintetico->text(QStringLiteral("codfunc")));
     lblInformacaoDetalhada->setText(kTitulo + qryComissaoSintetico->text(QStringLiteral("nome")));
     // The pads the person placed or headed as chief.
-    const QStringList condicao = {
-        "left join cadcliente on cadbloco.codcli = cadcliente.codcli",
-        "inner join cadlote on cadbloco.codlote = cadlote.codlote",
-        "inner join cadfunc on cadbloco.codfunc = cadfunc.codfunc",
-        "where (cadbloco.codfunc = " + k,
-        " or cadbloco.codfuncchefe = " + k + ")",
-        "and cadbloco.codlote = " + ctx.code(),
-    };
     qryComissaoDetalhado->close();
-    qryComissaoDetalhado->setSql(QStringList {
-        "select cadbloco.codbloco, cadbloco.numficha, cadbloco.descricao, cadcliente.cliente,",
-        "cadbloco.qtvendida, cadbloco.vlvendido, cadbloco.qtdevolvida, cadbloco.vldevolucao,",
-        "cadbloco.qtpecastrocadas,IFNULL( cadfunc.Apelido, cadfunc.nome)as nome,cadbloco.vlcomissao  from cadbloco",
-    } + condicao);
+    qryComissaoDetalhado->setSql(CommissionQueries::detalhado(k, ctx.code()));
     qryComissaoDetalhado->open();
     qryComissaoDetalhado->setFloatFormat(QStringLiteral(",0.00;-,0.00"));
 
     qryTotais->close();
-    qryTotais->setSql(QStringList {
-        "select sum( cadbloco.qtkits)as qtkits, sum( cadbloco.vltotal)as vltotal,",
-        "sum(cadbloco.qtvendida)as qtvendida, sum(cadbloco.vlvendido)as vlvendido,",
-        "sum(cadbloco.qtdevolvida)as qtdevolvido, sum(cadbloco.vldevolucao)as vldevolucao,",
-        "sum(cadbloco.qtpecastrocadas)as qttroca,sum(cadbloco.vlcomissao)as vlcomissao,",
-        "avg( cadbloco.perccomissao)as perccomiss  from cadbloco",
-    } + condicao);
+    qryTotais->setSql(CommissionQueries::totais(k, ctx.code()));
     if (qryTotais->open() && !qryTotais->isEmpty()) {
         for (const Total& t : kTotais) {
             const QVariant v = qryTotais->value(QString::fromLatin1(t.field));

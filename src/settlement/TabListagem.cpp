@@ -8,6 +8,7 @@
 #include "registry/RecordPage.h"
 #include "settlement/PadLinks.h"
 #include "settlement/TfrmProcuraCliente.h"
+#include "settlement/print/SettlementPrints.h"
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -140,9 +141,10 @@ TabListagem::TabListagem(SettlementContext& context, QWidget* parent)
         &TabListagem::desvincularCliente);
     connect(acao("IncluirLancamento", QStringLiteral("Incluir Lançamento")), &QAction::triggered, this,
         &TabListagem::incluirLancamento);
-    // The printouts of the pad join these two when they are built.
-    acao("ImprimirDetalhesBloco", QStringLiteral("Imprimir Detalhes do Bloco"))->setEnabled(false);
-    acao("ImprimirFicha", QStringLiteral("Imprimir Ficha"))->setEnabled(false);
+    connect(acao("ImprimirDetalhesBloco", QStringLiteral("Imprimir Detalhes do Bloco")), &QAction::triggered, this,
+        [this] { SettlementPrints::imprimirDetalhesBloco(window()); });
+    connect(acao("ImprimirFicha", QStringLiteral("Imprimir Ficha")), &QAction::triggered, this,
+        [this] { SettlementPrints::imprimirFicha(window(), ctx, *qryLista); });
 
     connect(btnPesquisar, &QPushButton::clicked, this, &TabListagem::pesquisar);
     connect(DBLookupComboBox4, &DbLookupCombo::keyChosen, this, &TabListagem::pesquisar);
