@@ -7,6 +7,7 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
+#include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -157,7 +158,7 @@ TabDepositos::TabDepositos(SettlementContext& context, QWidget* parent)
     // The settlement printout joins this button when it is built.
     AdvGlowButton1 = new QPushButton(QStringLiteral("Imprimir Prestação de Contas"));
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
-    AdvGlowButton1->setEnabled(false);
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { SettlementPrints::imprimirPrestacaoContas(window(), ctx); });
     botoes->addWidget(btnInserirEntrada);
     botoes->addWidget(AdvGlowButton1);
     botoes->addStretch(1);

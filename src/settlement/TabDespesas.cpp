@@ -6,8 +6,9 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
+#include "db/Transaction.h"
 #include "registry/RecordPage.h"
-#include "settlement/PadLinks.h"
+#include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,10 +107,9 @@ TabDespesas::TabDespesas(SettlementContext& context, QWidget* parent)
     btnSalvarDespesa->setObjectName(QStringLiteral("btnSalvarDespesa"));
     btnCancelarDespesa = new QPushButton(QStringLiteral("&Cancelar"));
     btnCancelarDespesa->setObjectName(QStringLiteral("btnCancelarDespesa"));
-    // The expense report joins this button when it is built.
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"));
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnImprimir->setEnabled(false);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { SettlementPrints::imprimirDespesas(window(), ctx); });
     for (QPushButton* b : {btnSalvarDespesa, btnCancelarDespesa, btnImprimir})
         botoes->addWidget(b);
     btnSalvarDespesa->setEnabled(false);
@@ -299,7 +300,8 @@ void TabDespesas::salvar()
         ",codconta         =" + conta,
         ",codpag           = last_insert_id()",
     }.join('\n');
-    if (!PadLinks::runTogether({pagar, despesa}))
+    // When the commit's outcome is unknown the list shows what the database holds now.
+    if (Db::transactStatements({pagar, despesa}) == Db::TxResult::Failed)
         return;
     recarregar();
     Q_EMIT ctx.balanceChanged();
@@ -319,26 +321,34 @@ void TabDespesas::excluir()
     const QDate data = qryDespesas->asDate(QStringLiteral("dtfaturamento"));
     const QString onde = " where codlote = " + ctx.code() + " and dtfaturamento <=> " + sqlDate(data)
         + " and descricao <=> " + sqlText(qryDespesas->text(QStringLiteral("descricao")));
-    Dataset linha;
-    linha.setSql("select coddespesa, codpag, codconta from despesaviagem" + onde);
-    if (!linha.open())
-        return;
-    QStringList statements;
-    for (linha.first(); !linha.eof(); linha.next()) {
-        const QString coddespesa = SomenteNumeros(linha.text(QStringLiteral("coddespesa")));
-        if (!linha.isNull(QStringLiteral("codpag"))) {
-            statements << "delete from contaspagar where codpag = " + SomenteNumeros(linha.text(QStringLiteral("codpag")));
-        } else {
-            const QString propria = " (select %1 from despesaviagem where coddespesa = " + coddespesa + ")";
-            const QString codconta = SomenteNumeros(linha.text(QStringLiteral("codconta")));
-            statements << "delete from contaspagar where codlote = " + ctx.code() + " and codconta <=> "
-                    + (codconta.isEmpty() ? QStringLiteral("null") : codconta) + " and valor =" + propria.arg("vlrdespesa")
-                    + " and dtpagamento <=>" + propria.arg("dtfaturamento")
-                    + " and codpag not in (select codpag from despesaviagem where codpag is not null) limit 1";
+    const QString codlote = ctx.code();
+    // The line's rows are read inside the transaction (locked), so a unit run again after a
+    // conflict deletes what is there then.
+    const Db::TxResult excluida = Db::transact([&](Db::Work& w) {
+        QSqlQuery linha(w.db());
+        if (!w.run(linha, "select coddespesa, codpag, codconta from despesaviagem" + onde + " for update"))
+            return false;
+        QStringList statements;
+        while (linha.next()) {
+            const QString coddespesa = SomenteNumeros(linha.value(0).toString());
+            if (!linha.value(1).isNull()) {
+                statements << "delete from contaspagar where codpag = " + SomenteNumeros(linha.value(1).toString());
+            } else {
+                const QString propria = " (select %1 from despesaviagem where coddespesa = " + coddespesa + ")";
+                const QString codconta = SomenteNumeros(linha.value(2).toString());
+                statements << "delete from contaspagar where codlote = " + codlote + " and codconta <=> "
+                        + (codconta.isEmpty() ? QStringLiteral("null") : codconta) + " and valor =" + propria.arg("vlrdespesa")
+                        + " and dtpagamento <=>" + propria.arg("dtfaturamento")
+                        + " and codpag not in (select codpag from despesaviagem where codpag is not null) limit 1";
+            }
+            statements << "delete from despesaviagem where coddespesa = " + coddespesa;
         }
-        statements << "delete from despesaviagem where coddespesa = " + coddespesa;
-    }
-    if (statements.isEmpty() || !PadLinks::runTogether(statements))
+        for (const QString& sql : statements)
+            if (!w.run(sql))
+                return false;
+        return true;
+    });
+    if (excluida == Db::TxResult::Failed)
         return;
     recarregar();
     Q_EMIT ctx.balanceChanged();

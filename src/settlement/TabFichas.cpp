@@ -5,6 +5,7 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "settlement/TfrmPrestacaoDeContas.h"
+#include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
@@ -72,10 +73,9 @@ TabFichas::TabFichas(SettlementContext& context, QWidget* parent)
     DBGrid7->setColumns(kColunas);
     layout->addWidget(DBGrid7, 1);
     DBGrid7->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // The cards' printout joins this item when it is built.
     auto* imprimir = new QAction(QStringLiteral("Imprimir Fichas"), DBGrid7);
     imprimir->setObjectName(QStringLiteral("ImprimirFichas"));
-    imprimir->setEnabled(false);
+    connect(imprimir, &QAction::triggered, this, [this] { SettlementPrints::imprimirFichas(window(), ctx, *qryRepasse); });
     DBGrid7->addAction(imprimir);
 
     connect(edtBuscaCliente, &QLineEdit::textChanged, this, &TabFichas::carregar);
