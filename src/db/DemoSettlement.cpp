@@ -48,7 +48,7 @@ bool fillCardSettlements(QSqlDatabase& db, QString* error)
         && run(db, "drop temporary table if exists demo_fichas", error)
         && run(db,
                "create temporary table demo_fichas as"
-               " select k.codbloco, k.codcli, k.numficha, k.CodLote codlote from clientekit k"
+               " select k.codbloco, k.codcli, k.numficha, k.CodLote codlote, k.codrepresentante from clientekit k"
                " where k.CodLote in " + ultimas + " and k.codclientekit % 2 = 0"
                " and not exists (select 1 from contasreceber r where r.codbloco = k.codbloco)",
                error)
@@ -65,7 +65,7 @@ bool fillCardSettlements(QSqlDatabase& db, QString* error)
                " select v.*, v.vendido - " + centsEven("v.vendido * v.perc / 100") + " devido"
                " from (select t.*, ifnull((select c.perccomissao from comissaoparam c where c.vlinicial <= t.vendido"
                "   and c.valorfim >= t.vendido order by c.codcomissao limit 1), 0) perc"
-               "   from (select f.codbloco, f.codcli, f.numficha, f.codlote, l.dtchegada,"
+               "   from (select f.codbloco, f.codcli, f.numficha, f.codlote, f.codrepresentante, l.CodFunc codchefe, l.dtchegada,"
                "     ifnull(sum(i.VlVendido), 0) vendido from demo_fichas f"
                "     join cadlote l on l.codlote = f.codlote"
                "     join cadblocoitens i on i.codbloco = f.codbloco group by f.codbloco) t) v) w",
@@ -73,19 +73,21 @@ bool fillCardSettlements(QSqlDatabase& db, QString* error)
         && run(db,
                "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
                " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
-               " CodLote, CodFilial)"
+               " CodLote, codfunc, codchefe, CodFilial)"
                " select '1', p.codcli, p.vendido, p.pago, p.dtchegada, p.dtchegada, p.dtchegada, 1,"
                " concat('PAGAMENTO DO BLOCO: ', p.codbloco), 1, 'ADMIN', ifnull(m.contavendamerc, 0),"
-               " " + centsEven("p.pago * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote, 1"
+               " " + centsEven("p.pago * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote,"
+               " p.codrepresentante, p.codchefe, 1"
                " from demo_pagamentos p left join cadparametos m on m.codfilial = 1",
                error)
         && run(db,
                "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
                " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
-               " CodLote, CodFilial)"
+               " CodLote, codfunc, codchefe, CodFilial)"
                " select '1', p.codcli, p.vendido, p.devido - p.pago, p.dtchegada, p.dtchegada + interval 1 month,"
                " null, 1, concat('PAGAMENTO DO BLOCO: ', p.codbloco), 1, 'ADMIN', ifnull(m.contavendamerc, 0),"
-               " " + centsEven("(p.devido - p.pago) * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote, 1"
+               " " + centsEven("(p.devido - p.pago) * p.perc / 100") + ", p.numficha, p.dtchegada, p.codbloco, p.codlote,"
+               " p.codrepresentante, p.codchefe, 1"
                " from demo_pagamentos p left join cadparametos m on m.codfilial = 1 where p.devido > p.pago",
                error)
         && run(db, "drop temporary table demo_pagamentos", error) && run(db, "drop temporary table demo_fichas", error);

@@ -48,6 +48,10 @@ QString receivable(const Payment& p, qint64 amount, const QString& vencimento, c
         ",dtlancamento = current_date",
         ",codbloco = " + code(c.codbloco),
         ",codlote = " + code(c.codlote),
+        // The card's seller and the trip's chief: the receivables list joins both, and a row
+        // without them would be invisible there.
+        ",codfunc = " + code(c.codrepresentante),
+        ",codchefe = (select CodFunc from cadlote where codlote = " + code(c.codlote) + ")",
         ",CodFilial = " + SomenteNumeros(Session::CodFilialAtual),
     }.join('\n');
 }

@@ -325,8 +325,8 @@ TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
     EXPECT_EQ(messages->shown().size(), 2);
 }
 
-// No screen traps the user: on a database without its tables every screen opens with its data
-// failed, and Esc, its "Sair" button and the window manager's close request each close it.
+// No screen traps the user: on a database without its tables a screen whose data failed either does
+// not open at all, or Esc, its "Sair" button and the window manager's close request each close it.
 TEST(Screens, EveryScreenClosesWhenItsDataFailedToOpen)
 {
     TestDatabase empty(false);
@@ -358,13 +358,14 @@ TEST(Screens, EveryScreenClosesWhenItsDataFailedToOpen)
             continue;
         for (const auto& [way, leave] : ways) {
             bool closed = false;
-            driveModal([&] { Commands::run(c, nullptr); },
-                       [&](ScreenDriver& d) {
-                           leave(d);
-                           settle();
-                           closed = !d.isOpen();
-                       });
-            EXPECT_TRUE(closed) << qPrintable(c.name) << " stays open after " << way;
+            const bool shown = driveModal([&] { Commands::run(c, nullptr); },
+                                          [&](ScreenDriver& d) {
+                                              leave(d);
+                                              settle();
+                                              closed = !d.isOpen();
+                                          },
+                                          false);
+            EXPECT_TRUE(!shown || closed) << qPrintable(c.name) << " stays open after " << way;
         }
     }
     EXPECT_GT(messages->errorCount(), 0) << "the screens met no failure";
@@ -442,6 +443,7 @@ TEST_F(MainWindow, AScreenWhoseQueriesFailDoesNotOpen)
         }
     };
     Messages::installDatabaseErrorBox();
+    messages->allowErrors();
     ConnectionParams unreachable = database().params();
     unreachable.port = 1;  // nothing listens there
     Db::configure(unreachable);

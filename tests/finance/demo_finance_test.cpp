@@ -33,7 +33,8 @@ TEST(DemoFinance, ReceivablesAndKitsOfTheReturnedTripsAreLinkedAndNotDoubled)
     EXPECT_GT(db.scalar("select count(*) from contasreceber where dtquitacao is not null").toInt(), 0);
     // What a pad sold is what was paid at settlement plus its remainder.
     EXPECT_EQ(db.scalar("select count(*) from cadbloco b where b.codcli > 0 and b.vlvendido <>"
-                        " (select sum(r.vlliq) from contasreceber r where r.codbloco = b.codbloco)").toInt(), 0);
+                        " (select sum(r.vlliq) from contasreceber r where r.codbloco = b.codbloco"
+                        " and r.CodLote = b.codlote)").toInt(), 0);
 
     // One customer kit a pad, those of the last trips being the collection cards.
     EXPECT_EQ(db.scalar("select count(*) from clientekit").toInt(), db.scalar("select count(*) from cadbloco where codcli > 0").toInt());

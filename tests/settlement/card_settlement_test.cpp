@@ -371,6 +371,7 @@ TEST_F(CardSettlementScreen, AFailureBetweenThePaidPartAndTheRemainderLeavesNeit
                     " begin if new.dtquitacao is null then signal sqlstate '45000' set message_text = 'falha simulada';"
                     " end if; end");
     ScreenDriver& s = abre();
+    messages->expectErrors(1);
     lanca("40");
     EXPECT_TRUE(messages->lastText().contains("falha simulada")) << messages->lastText().toStdString();
     EXPECT_TRUE(receivables().isEmpty());
@@ -544,6 +545,7 @@ TEST_F(CardSettlementScreen, CommissionBandsThatCannotBeReadStopThePayment)
 {
     database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
     database().exec("rename table comissaoparam to comissaoparam_fora");
+    messages->allowErrors();  // the bands' failure, once on opening and again at "Lançar"
     ScreenDriver& s = abre();
     const int erros = messages->shown().size();
     EXPECT_GT(erros, 0) << "the database's message is shown";

@@ -7,7 +7,10 @@
 #include "report/Preview.h"
 #include "settlement/print/SettlementPrints.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -179,7 +182,10 @@ TEST_F(Prints, CommissionListPrintsEverySellersOwnPadsWhateverIsSelected)
         if (s.cell("DBGrid3", r, 0) == "BRUNO COSTA")
             selectRow("DBGrid3", r);
     ASSERT_EQ(s.rowCount("DBGrid4"), 1);
-    s.click("btnImprimir");
+    // Other tabs have a button of the same name: the one of the commissions tab.
+    auto* imprimir = s.find<QTabWidget>("PageControl1")->currentWidget()->findChild<QAbstractButton*>("btnImprimir");
+    ASSERT_TRUE(imprimir);
+    QTest::mouseClick(imprimir, Qt::LeftButton);
     ASSERT_EQ(capture->count(), 1);
     const TextDocument* doc = capture->lastText();
     ASSERT_TRUE(doc);

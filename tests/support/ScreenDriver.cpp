@@ -93,7 +93,7 @@ void closeIfOpen(const QPointer<QWidget>& w)
 
 }  // namespace
 
-void driveModal(const std::function<void()>& opener, const std::function<void(ScreenDriver&)>& steps)
+bool driveModal(const std::function<void()>& opener, const std::function<void(ScreenDriver&)>& steps, bool mustOpen)
 {
     QWidget* const before = QApplication::activeModalWidget();
     bool ran = false;
@@ -120,8 +120,9 @@ void driveModal(const std::function<void()>& opener, const std::function<void(Sc
     poll.start();
     opener();
     poll.stop();
-    if (!ran)
+    if (!ran && mustOpen)
         ADD_FAILURE() << "no modal screen was opened";
+    return ran;
 }
 
 ShowCloser::ShowCloser(std::function<bool(QWidget*)> isWanted)

@@ -57,7 +57,10 @@ private:
 // Runs opener, which opens a modal screen (exec), and once that screen shows runs the steps on
 // it; the screen is closed afterwards if the steps left it open. Fails the test when no new modal
 // screen shows up. Nests: steps may drive a screen that the screen opens.
-void driveModal(const std::function<void()>& opener, const std::function<void(ScreenDriver&)>& steps);
+// With mustOpen false, an opener that shows no modal screen is no failure; the result says whether
+// one was shown.
+bool driveModal(const std::function<void()>& opener, const std::function<void(ScreenDriver&)>& steps,
+                bool mustOpen = true);
 
 // Closes every window of the given kind (a message box, the login) as soon as it shows, as a person
 // dismissing it would, and counts them; no timer and no fixed wait. Lives for one test.
