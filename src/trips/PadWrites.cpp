@@ -4,7 +4,7 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "trips/TripWrites.h"
+#include "db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -32,18 +32,10 @@ QString literal(const QVariant& v)
     return ok ? text : QStringLiteral("null");
 }
 
-QString errorOf(const QSqlQuery& q)
+// A refusal that is not the server's: the unit ends with this message.
+bool refuse(Db::Work& unit, const char* message)
 {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-bool exec(QSqlQuery& q, const QString& sql, QString* error)
-{
-    if (q.exec(sql))
-        return true;
-    *error = errorOf(q);
-    return false;
+    return unit.fail(QSqlError(QString(), QCoreApplication::translate("PadWrites", message), QSqlError::StatementError));
 }
 
 // What a pad copies from its kit: its value and line count; its lines are copied by the server.
@@ -56,9 +48,9 @@ struct Kit {
 
 // Reads the kit and locks it with its lines until the transaction ends, so the pads take the
 // value and the lines of one and the same kit even while someone edits it.
-bool readKit(QSqlQuery& q, const QString& codkit, Kit* kit, bool* found, QString* error)
+bool readKit(Db::Work& unit, QSqlQuery& q, const QString& codkit, Kit* kit, bool* found)
 {
-    if (!exec(q, "select * from cadkit where codkit = " + codkit + " lock in share mode", error))
+    if (!unit.run(q, "select * from cadkit where codkit = " + codkit + " lock in share mode"))
         return false;
     *found = q.next();
     if (*found) {
@@ -66,9 +58,8 @@ bool readKit(QSqlQuery& q, const QString& codkit, Kit* kit, bool* found, QString
         kit->qtitens = literal(q.value(QStringLiteral("qtitens")));
         kit->descricao = q.value(QStringLiteral("descricao")).toString();
     }
-    if (!exec(q, "select count(*) from (select codkititens from cadkititens where codkit = " + codkit
-                + " lock in share mode) linhas",
-            error))
+    if (!unit.run(q, "select count(*) from (select codkititens from cadkititens where codkit = " + codkit
+                + " lock in share mode) linhas"))
         return false;
     kit->lines = q.next() ? q.value(0).toInt() : 0;
     return true;
@@ -87,8 +78,8 @@ struct Series {
     int count = 0;
 };
 
-bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::function<void(int)>& written,
-    QString* error, int* lastKey = nullptr)
+bool writeSeries(Db::Work& unit, QSqlQuery& q, const Series& s, const Kit& kit, const std::function<void(int)>& written,
+    int* lastKey = nullptr)
 {
     const QString usuario = sqlText(Session::LoginUsuarioLogado.left(15));
     const QString codusur = SomenteNumeros(Session::CodUsuarioLogado);
@@ -104,36 +95,30 @@ bool writeSeries(QSqlQuery& q, const Series& s, const Kit& kit, const std::funct
                         .arg(descricao, s.codlote, s.saida, s.previsao, codusur, usuario, kit.vltotal, kit.qtitens)
                         .arg(s.first + done + i)
                         .arg(s.codkit);
-        if (!exec(q,
-                "insert into cadbloco (descricao, codviagem, codlote, dtsaida, dtprevisao, codusur, usuario, totalkit,"
+        if (!unit.run(q, "insert into cadbloco (descricao, codviagem, codlote, dtsaida, dtprevisao, codusur, usuario, totalkit,"
                 " vltotal, qtkits, numficha, codkit) values "
-                    + pads.join(','),
-                error))
+                    + pads.join(',')))
             return false;
         const QString ofTheBatch = " where b.codviagem = " + s.codlote + " and b.codkit = " + s.codkit
             + " and b.codbloco >= " + SomenteNumeros(q.lastInsertId().toString());
-        if (!exec(q, "select b.codbloco from cadbloco b" + ofTheBatch + " order by b.codbloco", error))
+        if (!unit.run(q, "select b.codbloco from cadbloco b" + ofTheBatch + " order by b.codbloco"))
             return false;
         QStringList keys;
         while (q.next())
             keys << q.value(0).toString();
         if (keys.size() != batch) {
-            *error = QCoreApplication::translate("PadWrites", "Os blocos gravados não puderam ser lidos de volta.");
-            return false;
+            return refuse(unit, "Os blocos gravados não puderam ser lidos de volta.");
         }
         if (lastKey)
             *lastKey = keys.last().toInt();
         if (kit.lines > 0) {
-            if (!exec(q,
-                    "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
+            if (!unit.run(q, "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
                     " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
                     " from cadbloco b join cadkititens i on i.codkit = b.codkit"
-                        + ofTheBatch + " order by b.codbloco, i.codkititens",
-                    error))
+                        + ofTheBatch + " order by b.codbloco, i.codkititens"))
                 return false;
             if (q.numRowsAffected() != batch * kit.lines) {
-                *error = QCoreApplication::translate("PadWrites", "Os itens do kit mudaram durante a geração.");
-                return false;
+                return refuse(unit, "Os itens do kit mudaram durante a geração.");
             }
         }
         done += batch;
@@ -165,8 +150,8 @@ Outcome generate(const Run& run, const Progress& progress)
         total += qMax(0, r.quantidade);
 
     bool linked = false;
-    const bool ok = TripWrites::together([&](QString* error) {
-        QSqlQuery q(Db::connection());
+    const bool ok = Db::runInTransaction([&](Db::Work& unit) {
+        QSqlQuery q(unit.db());
         int made = 0;
         if (progress)
             progress(0, total);
@@ -174,15 +159,14 @@ Outcome generate(const Run& run, const Progress& progress)
             // The pads this run replaces, locked until it ends: no other copy links, adds or
             // removes one of them meanwhile.
             const QString ofTheRun = " from cadbloco where codviagem = " + codlote + " and codkit in (" + kits + ")";
-            if (!exec(q, "select codbloco, codcli" + ofTheRun + " for update", error))
+            if (!unit.run(q, "select codbloco, codcli" + ofTheRun + " for update"))
                 return false;
             while (q.next())
                 linked = linked || q.value(1).toLongLong() > 0;
             if (linked)
                 return false;
-            if (!exec(q,
-                    "delete from cadblocoitens where codbloco in (select codbloco" + ofTheRun + ")", error)
-                || !exec(q, "delete" + ofTheRun, error))
+            if (!unit.run(q, "delete from cadblocoitens where codbloco in (select codbloco" + ofTheRun + ")")
+                || !unit.run(q, "delete" + ofTheRun))
                 return false;
         }
         for (const KitRow& row : run.rows) {
@@ -191,16 +175,15 @@ Outcome generate(const Run& run, const Progress& progress)
             const QString codkit = QString::number(SomenteNumeros(row.codigo).toLongLong());
             Kit kit;
             bool found = false;
-            if (!readKit(q, codkit, &kit, &found, error))
+            if (!readKit(unit, q, codkit, &kit, &found))
                 return false;
             Series s{codlote, codkit, row.descricao, sqlDate(run.saida), sqlDate(run.previsao), 1, row.quantidade};
-            if (!writeSeries(q, s, kit,
+            if (!writeSeries(unit, q, s, kit,
                     [&](int written) {
                         made += written;
                         if (progress)
                             progress(made, total);
-                    },
-                    error))
+                    }))
                 return false;
         }
         return true;
@@ -214,14 +197,12 @@ bool addLoosePad(int codlote, int codkit, int* codbloco)
 {
     const QString t = QString::number(codlote);
     const QString k = QString::number(codkit);
-    return TripWrites::together([&](QString* error) {
-        QSqlQuery q(Db::connection());
+    return Db::runInTransaction([&](Db::Work& unit) {
+        QSqlQuery q(unit.db());
         // The kit's last pad in the trip, locked with the rest of the kit's pads so that two
         // copies adding a pad at once do not both take the next number.
-        if (!exec(q,
-                "select numficha, dtsaida, dtprevisao from cadbloco where codlote = " + t + " and codkit = " + k
-                    + " order by codbloco desc limit 1 for update",
-                error))
+        if (!unit.run(q, "select numficha, dtsaida, dtprevisao from cadbloco where codlote = " + t + " and codkit = " + k
+                    + " order by codbloco desc limit 1 for update"))
             return false;
         Series s{t, k, {}, {}, {}, 1, 1};
         if (q.next()) {
@@ -229,21 +210,20 @@ bool addLoosePad(int codlote, int codkit, int* codbloco)
             s.saida = sqlDate(q.value(1).toDate());
             s.previsao = sqlDate(q.value(2).toDate());
         } else {
-            if (!exec(q, "select dtchegada from cadlote where codlote = " + t, error))
+            if (!unit.run(q, "select dtchegada from cadlote where codlote = " + t))
                 return false;
             s.saida = sqlDate(QDate::currentDate());
             s.previsao = q.next() ? sqlDate(q.value(0).toDate()) : QStringLiteral("null");
         }
         Kit kit;
         bool found = false;
-        if (!readKit(q, k, &kit, &found, error))
+        if (!readKit(unit, q, k, &kit, &found))
             return false;
         if (!found) {
-            *error = QCoreApplication::translate("PadWrites", "Kit não localizado.");
-            return false;
+            return refuse(unit, "Kit não localizado.");
         }
         s.descricao = kit.descricao;
-        return writeSeries(q, s, kit, {}, error, codbloco);
+        return writeSeries(unit, q, s, kit, {}, codbloco);
     });
 }
 

@@ -26,14 +26,18 @@ QString releaseVehicle(int codveiculo, int codlote)
 
 bool together(const std::function<bool(QString* error)>& work)
 {
-    return Db::runInTransaction([&](Db::Work& unit) {
-        QString error;
-        if (work(&error))
-            return true;
-        if (!error.isEmpty())
-            unit.fail(QSqlError(QString(), error, QSqlError::StatementError));
-        return false;
-    });
+    // The work posts datasets, which cannot be run again after a rollback: one attempt.
+    const Db::TxResult result = Db::transact(
+        [&](Db::Work& unit) {
+            QString error;
+            if (work(&error))
+                return true;
+            if (!error.isEmpty())
+                unit.fail(QSqlError(QString(), error, QSqlError::StatementError));
+            return false;
+        },
+        Db::connection(), 1);
+    return result == Db::TxResult::Committed;
 }
 
 bool deleteTrip(int codlote, int codveiculo, bool withPads)

@@ -8,9 +8,10 @@
 
 namespace TripWrites {
 
-// Runs work that reports its database failures as text through Db::runInTransaction: committed
-// when it returns true, rolled back when it returns false or the commit fails. The work shows its
-// own refusals; a failure it reports through *error is shown once.
+// Runs work that writes through datasets and reports their failures as text, in one transaction
+// run once (a dataset's post cannot be repeated after a rollback): committed when it returns true,
+// rolled back when it returns false or the commit fails. The work shows its own refusals; a failure
+// it reports through *error is shown once. Work made of plain statements uses Db::transact.
 bool together(const std::function<bool(QString* error)>& work);
 
 // Deletes the trip, with its pads when withPads (their product lines and the trip's sellers
