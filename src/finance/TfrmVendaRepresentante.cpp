@@ -21,7 +21,8 @@ LayoutVendas layoutVendedor()
         {"Representante", "representante", 20, 59},
         {"Valor", "vltotal", 80, 0, true},
     };
-    l.chaveGrafico = QStringLiteral("representante");
+    // Bars by seller code: two sellers may share a nickname.
+    l.chaveGrafico = QStringLiteral("CodVendedor");
     l.rotuloGrafico = QStringLiteral("representante");
     l.tituloGrafico = QStringLiteral("Vendas por vendedor");
     return l;

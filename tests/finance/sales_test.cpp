@@ -195,14 +195,18 @@ TEST_F(Sales, TheChartFollowsTheRowsAndPrintsOnAPageOfItsOwn)
     EXPECT_EQ(bluePixels(0), 0);
     EXPECT_GT(bluePixels(1), 1000);
 
-    // The seller screen's bars are per seller, a seller's routes added up exactly.
+    // The seller screen's bars are per seller, a seller's routes added up exactly; another seller
+    // with the same nickname has a bar of their own.
+    const int outraMaria = addSeller("MARIA SOUSA", "MARIA");
+    addPad(addRoute("SERRA", outraMaria), outraMaria, today, "2.00");
     screen->close();
     ScreenDriver& s = open("OpVendaRepresentante");
     auto* seller = qobject_cast<VendasPorRotaForm*>(s.screen());
     QStringList perSeller;
     for (const BarraVendas& b : seller->grafico()->barras())
         perSeller << b.rotulo + "=" + QString::number(b.valor);
-    EXPECT_EQ(perSeller, (QStringList{"JOTA=1001000", "MARIA=503000"}));
+    EXPECT_EQ(perSeller, (QStringList{QString("%1 - JOTA=1001000").arg(joao), QString("%1 - MARIA=503000").arg(maria),
+                                      QString("%1 - MARIA=20000").arg(outraMaria)}));
 }
 
 TEST_F(Sales, DetailedPrintOfTheSelectedRoute)
