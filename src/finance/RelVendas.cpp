@@ -206,7 +206,7 @@ bool VendasPorRotaForm::carregaLista()
         }
     }
     const QString coluna = rgData->itemIndex() == 1 ? QStringLiteral(" cadbloco.dtvolta ") : QStringLiteral(" cadbloco.dtsaida ");
-    const QString padrao = sqlText("%" + edtPesquisa->text() + "%");
+    const QString padrao = sqlLike(edtPesquisa->text());
     qryLista->setSql(QString::fromLatin1(kInicio) + coluna + " between " + de.toString(QStringLiteral("yyyyMMdd")) + " and "
                      + ate.toString(QStringLiteral("yyyyMMdd")) + condicaoPesquisa(padrao) + layout_.agrupamento);
     if (!qryLista->open())

@@ -155,7 +155,7 @@ void TfrmRelClientes::carregaLista()
         " sum(clientekit.vlkit) as vlkit",
         " from cadcliente,clientekit",
         " where clientekit.codcli=cadcliente.codcli",
-        " and " + QString::fromLatin1(kColunaFiltro[filtro]) + " like " + sqlText("%" + edtPesquisa->text() + "%"),
+        " and " + QString::fromLatin1(kColunaFiltro[filtro]) + " like " + sqlLike(edtPesquisa->text()),
         " group by clientekit.codcli",
         " order by cadcliente.cliente",
     });

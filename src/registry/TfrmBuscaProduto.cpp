@@ -47,14 +47,5 @@ bool TfrmBuscaProduto::screenKeyPress(QKeyEvent* event)
 
 bool TfrmBuscaProduto::escolheProduto(QWidget* opener, const std::function<void(int codprod)>& handOver)
 {
-    bool picked = false;
-    QPointer<TfrmBuscaProduto> dialog = new TfrmBuscaProduto(opener);
-    dialog->setPick([&](const Dataset& row) {
-        picked = true;
-        if (handOver)
-            handOver(row.asInt(QStringLiteral("codprod")));
-    });
-    dialog->exec();
-    delete dialog.data();  // null when it already freed itself
-    return picked;
+    return pickCode<TfrmBuscaProduto>(opener, QStringLiteral("codprod"), handOver);
 }

@@ -43,13 +43,7 @@ TabEstoque::TabEstoque(SettlementContext& context, QWidget* parent)
     qryEstoqueViagem->setObjectName(QStringLiteral("qryEstoqueViagem"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(QStringLiteral("DIGITE A DESCRIÇÃO DO PRODUTO"));
-    edtBusca = new QLineEdit;
-    edtBusca->setObjectName(QStringLiteral("edtBusca"));
-    setUpperCase(edtBusca);
-    caption->setBuddy(edtBusca);
-    layout->addWidget(caption);
-    layout->addWidget(edtBusca);
+    edtBusca = addSearchEdit(layout, QStringLiteral("DIGITE A DESCRIÇÃO DO PRODUTO"), QStringLiteral("edtBusca"));
 
     DBGrid6 = new DataGrid;
     DBGrid6->setObjectName(QStringLiteral("DBGrid6"));

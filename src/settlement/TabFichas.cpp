@@ -102,7 +102,7 @@ void TabFichas::carregar()
     };
     switch (rgFiltroCliente->itemIndex()) {
     case Responsavel:
-        sql << "and cadfunc.nome like " + sqlText("%" + s + "%");
+        sql << "and cadfunc.nome like " + sqlLike(s);
         break;
     case CodigoBloco: {
         // No digits typed yet: every card, as with an empty name.
@@ -112,7 +112,7 @@ void TabFichas::carregar()
         break;
     }
     default:
-        sql << "and cadcliente.cliente like " + sqlText("%" + s + "%");
+        sql << "and cadcliente.cliente like " + sqlLike(s);
     }
     qryRepasse->close();
     qryRepasse->setSql(sql);

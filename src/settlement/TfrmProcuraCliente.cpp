@@ -53,7 +53,7 @@ TfrmProcuraCliente::TfrmProcuraCliente(const PadToLink& pad, QWidget* parent)
         {QStringLiteral("CEP"), QStringLiteral("cep"), {}, 80},
     });
     setQuery([this](const QString& typed) {
-        const QString contem = sqlText("%" + typed + "%");
+        const QString contem = sqlLike(typed);
         QString estado;
         if (cbUF->currentIndex() > 0)
             estado = " and cadcliente.uf=" + sqlText(cbUF->currentText());

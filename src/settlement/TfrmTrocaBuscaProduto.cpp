@@ -36,7 +36,7 @@ TfrmTrocaBuscaProduto::TfrmTrocaBuscaProduto(QWidget* parent)
     setQuery([](const QString& typed) {
         return QStringList{"select codprod, descricao, punit, psugestao, cadsecao.OrdemTabela from cadprod, cadsecao  "
                            " where cadprod.codsecao = cadsecao.codsecao and  descricao like "
-                           + sqlText("%" + typed + "%") + " order by cadsecao.OrdemTabela, cadprod.psugestao "};
+                           + sqlLike(typed) + " order by cadsecao.OrdemTabela, cadprod.psugestao "};
     });
     setInitialSearch(QString(), true);
     Edit1->setFocus();
@@ -45,14 +45,5 @@ TfrmTrocaBuscaProduto::TfrmTrocaBuscaProduto(QWidget* parent)
 
 bool TfrmTrocaBuscaProduto::escolheProduto(QWidget* opener, const std::function<void(int codprod)>& handOver)
 {
-    bool picked = false;
-    QPointer<TfrmTrocaBuscaProduto> dialog = new TfrmTrocaBuscaProduto(opener);
-    dialog->setPick([&](const Dataset& row) {
-        picked = true;
-        if (handOver)
-            handOver(row.asInt(QStringLiteral("codprod")));
-    });
-    dialog->exec();
-    delete dialog.data();  // null when it already freed itself
-    return picked;
+    return pickCode<TfrmTrocaBuscaProduto>(opener, QStringLiteral("codprod"), handOver);
 }

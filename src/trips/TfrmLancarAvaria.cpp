@@ -76,13 +76,7 @@ TfrmLancarAvaria::TfrmLancarAvaria(QWidget* parent)
 void TfrmLancarAvaria::buildLista(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    auto* caption = new QLabel(QStringLiteral("Busca do Produto"));
-    edtBusca = new QLineEdit;
-    edtBusca->setObjectName(QStringLiteral("edtBusca"));
-    setUpperCase(edtBusca);
-    caption->setBuddy(edtBusca);
-    layout->addWidget(caption);
-    layout->addWidget(edtBusca);
+    edtBusca = addSearchEdit(layout, QStringLiteral("Busca do Produto"), QStringLiteral("edtBusca"));
 
     grdProdutos = new DataGrid;
     grdProdutos->setObjectName(QStringLiteral("grdProdutos"));

@@ -337,7 +337,7 @@ void TfrmMontaKit::pesquisar()
     qryLista->close();
     qryLista->setSql(QStringList{QStringLiteral("select * from cadkit"),
         rgPesquisa->itemIndex() == 0 ? "where codkit = " + SomenteNumeros(texto)
-                                     : "where descricao like " + sqlText("%" + texto + "%")});
+                                     : "where descricao like " + sqlLike(texto)});
     if (qryLista->open())
         qryLista->setFloatFormat(QStringLiteral(",0.00;-,0.00"));
 }

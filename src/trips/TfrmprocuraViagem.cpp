@@ -74,14 +74,5 @@ TfrmprocuraViagem::TfrmprocuraViagem(QWidget* parent)
 
 bool TfrmprocuraViagem::escolheViagem(QWidget* opener, const std::function<void(int codlote)>& handOver)
 {
-    bool picked = false;
-    QPointer<TfrmprocuraViagem> dialog = new TfrmprocuraViagem(opener);
-    dialog->setPick([&](const Dataset& row) {
-        picked = true;
-        if (handOver)
-            handOver(row.asInt(QStringLiteral("codlote")));
-    });
-    dialog->exec();
-    delete dialog.data();
-    return picked;
+    return pickCode<TfrmprocuraViagem>(opener, QStringLiteral("codlote"), handOver);
 }

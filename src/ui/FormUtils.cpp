@@ -4,6 +4,8 @@
 #include "ui/Platform.h"
 
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
@@ -80,6 +82,18 @@ public:
 }  // namespace
 
 void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
+
+QLineEdit* addSearchEdit(QBoxLayout* layout, const QString& caption, const QString& objectName)
+{
+    auto* label = new QLabel(caption);
+    auto* edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    setUpperCase(edit);
+    label->setBuddy(edit);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    return edit;
+}
 
 void fixSizeAndCentre(QWidget* window)
 {

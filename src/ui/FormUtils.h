@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QBoxLayout;
+class QLineEdit;
+
 class QLineEdit;
 class QWidget;
 
@@ -29,6 +32,9 @@ bool ExecutaArquivo(const QString& filePath, const QString& parameters = {});
 
 // Makes the edit upper-case: whatever is typed or set shows in capitals.
 void setUpperCase(QLineEdit* edit);
+
+// An upper-case search edit named objectName under its caption (its buddy), both added to layout.
+QLineEdit* addSearchEdit(QBoxLayout* layout, const QString& caption, const QString& objectName);
 
 // Fixes the window's size and centres it on its screen: what a screen does when first shown.
 void fixSizeAndCentre(QWidget* window);

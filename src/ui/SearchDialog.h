@@ -3,6 +3,7 @@
 #include "ui/DataGrid.h"
 #include "ui/RecordForm.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -32,6 +33,23 @@ public:
     void search();
     // Hands the current row over and closes; nothing when the list is empty.
     void pickCurrent();
+
+    // Opens a dialog of this kind modally over the opener and hands the picked row's keyField
+    // (a code) to handOver; returns whether a row was picked.
+    template <class Dialog>
+    static bool pickCode(QWidget* opener, const QString& keyField, const std::function<void(int code)>& handOver)
+    {
+        bool picked = false;
+        QPointer<Dialog> dialog = new Dialog(opener);
+        dialog->setPick([&](const Dataset& row) {
+            picked = true;
+            if (handOver)
+                handOver(row.value(keyField).toInt());
+        });
+        dialog->exec();
+        delete dialog.data();  // null when it already freed itself
+        return picked;
+    }
 
 protected:
     void setColumns(const QList<GridColumn>& columns);
