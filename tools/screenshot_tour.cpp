@@ -246,8 +246,7 @@ void shoot(QWidget* w, const QString& folder, const QString& suffix = {})
 }
 
 // The first page of a report in its preview window, as Preview-<name>.png.
-template <class Document>
-void shootPreview(const std::optional<Document>& doc, const char* name, const QString& folder)
+void shootPreview(const Printable* doc, const char* name, const QString& folder)
 {
     if (!doc) {
         std::fprintf(stderr, "  preview %s: not built\n", name);
@@ -266,6 +265,16 @@ void shootPreview(const std::optional<Document>& doc, const char* name, const QS
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         ++g_failures;
     }
+}
+
+void shootPreview(const std::optional<TextDocument>& doc, const char* name, const QString& folder)
+{
+    shootPreview(doc ? &*doc : nullptr, name, folder);
+}
+
+void shootPreview(const std::optional<BandedReport>& doc, const char* name, const QString& folder)
+{
+    shootPreview(doc ? &*doc : nullptr, name, folder);
 }
 
 // The settlement printouts of the trip that came back last.

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <optional>
 
 namespace {
 
@@ -200,11 +201,16 @@ void BandedReport::paintPage(QPainter& painter, int index) const
     painter.scale(72 / 25.4 / kUnitsPerMm, 72 / 25.4 / kUnitsPerMm);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPen rulePen(Qt::black, 0.2 * kUnitsPerMm);
+    // The font changes only where the type does: a page holds hundreds of cells of one type.
+    std::optional<BandFont> current;
     for (const BandItem& item : all.at(index).items()) {
         switch (item.kind) {
         case BandItem::Kind::Text:
             painter.setPen(Qt::black);
-            painter.setFont(fontFor(item.font));
+            if (!current || current->points != item.font.points || current->bold != item.font.bold) {
+                painter.setFont(fontFor(item.font));
+                current = item.font;
+            }
             painter.drawText(units(item.rect), int(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
             break;
         case BandItem::Kind::Frame:

@@ -204,7 +204,8 @@ void PreviewWindow::growSlice()
     }
     if (!growing())
         grow_->stop();
-    refresh();
+    // The page shown is already drawn: only the count and the navigation change.
+    updateControls();
 }
 
 void PreviewWindow::lastPage()
@@ -249,6 +250,12 @@ void PreviewWindow::setZoom(Zoom zoom)
 
 void PreviewWindow::refresh()
 {
+    updateControls();
+    view_->updateSize();
+}
+
+void PreviewWindow::updateControls()
+{
     const int count = doc_->pageCount();
     const bool more = growing();
     {
@@ -268,7 +275,6 @@ void PreviewWindow::refresh()
     previous_->setEnabled(page_ > 0);
     next_->setEnabled(page_ < count - 1 || more);
     last_->setEnabled(page_ < count - 1 || more);
-    view_->updateSize();
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)

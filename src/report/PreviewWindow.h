@@ -53,6 +53,7 @@ protected:
 private:
     class PageView;
     void refresh();
+    void updateControls();
     // One slice of making the pages still to come.
     void growSlice();
     // Makes every page left; false (with a warning) when one could not be made.
