@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -259,9 +260,11 @@ int main(int argc, char** argv)
         }
         QTemporaryDir dir;
         t.restart();
+        const std::clock_t cpu = std::clock();
         std::optional<BandedReport> started = TfrmRelKit(row).start();
         const bool pdfWritten = started && Printing::exportPdf(*started, dir.filePath("kit.pdf"));
         const double pdf = t.elapsed() / 1000.0;
+        const double pdfCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         t.restart();
         Printing::exportPdf(*whole, dir.filePath("kit-whole.pdf"));
         const double pdfOfMade = t.elapsed() / 1000.0;
@@ -274,6 +277,8 @@ int main(int argc, char** argv)
         bench::figure("kit_report_300_pads_all_pages_in_preview", shown.allPages, "s",
             "reported: the preview has made every page in the background");
         bench::figure("kit_report_300_pads_pdf", pdf, "s", "< 5 s, the pages made and written");
+        bench::figure("kit_report_300_pads_pdf_cpu", pdfCpu, "s",
+            "reported: processor time of this program for the same, on a shared machine");
         bench::figure("kit_report_300_pads_pdf_of_made_pages", pdfOfMade, "s", "reported: writing only");
         bench::figure("kit_report_300_pads_built_whole", built, "s",
             "for comparison: the wait before page 1 if the whole document were built first");
