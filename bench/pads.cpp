@@ -1,11 +1,14 @@
 // Pad generation: block entry's "Processar" making 300 pads of a 60-line kit (18,300 rows) against
 // the same rows written one autocommitted statement at a time, on the same server in the same run;
-// then 3,000 pads. Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own
-// database and drops it.
+// then 3,000 pads. The kit pages of the 300 pads: how soon the preview shows the first one, the
+// PDF of all 300, and the whole document built before showing for comparison. Reads the server
+// from VENTORA_DB_HOST/PORT/USER/PASSWORD; builds its own database (VENTORA_BENCH_DB, else
+// ventora_bench_pads) and drops it.
 #include "BenchSupport.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Session.h"
+#include "report/PreviewWindow.h"
 #include "report/Printers.h"
 #include "trips/PadPrints.h"
 #include "trips/TfrmLancBloco.h"
@@ -22,11 +25,13 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-const QString kDb = "ventora_bench_pads";
+const QString kDb = qEnvironmentVariable("VENTORA_BENCH_DB", "ventora_bench_pads");
 const int kLines = 60;
 
 bool exec(const QString& sql)
@@ -133,6 +138,55 @@ ScreenRun processar(int codlote, int codkit, int pads)
     return r;
 }
 
+// The kit print as the user starts it, in the real preview window: the time until the window has
+// painted page 1, and until it has made all the pages in the background; then it is closed.
+struct PreviewRun {
+    double firstPage = -1;
+    double allPages = -1;
+    int pages = 0;
+};
+
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QElapsedTimer& clock, PreviewRun& run) : clock_(clock), run_(run) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || run_.firstPage >= 0 || watched->objectName() != "previewSheet")
+            return false;
+        watched->event(e);  // painted first, then timed
+        run_.firstPage = clock_.elapsed() / 1000.0;
+        auto* window = qobject_cast<PreviewWindow*>(static_cast<QWidget*>(watched)->window());
+        auto* poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, window, [this, window] {
+            if (window->document().isComplete() || window->document().buildFailed()) {
+                run_.allPages = clock_.elapsed() / 1000.0;
+                run_.pages = window->document().pageCount();
+                window->reject();
+            }
+        });
+        poll->start(5);
+        return true;
+    }
+
+private:
+    QElapsedTimer& clock_;
+    PreviewRun& run_;
+};
+
+PreviewRun previewKit(const PadListRow& row)
+{
+    PreviewRun run;
+    QElapsedTimer clock;
+    FirstPaint watch(clock, run);
+    qApp->installEventFilter(&watch);
+    clock.start();
+    TfrmRelKit(row).preview();
+    qApp->removeEventFilter(&watch);
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -188,22 +242,46 @@ int main(int argc, char** argv)
     bench::figure("pads_300x60_progress_steps", run.steps, "steps", "> 1: the bar moves during the run");
     bench::figure("pads_300x60_progress_repaints", run.paints, "paints", "> 1: the window repaints during the run");
 
-    // The kit pages of those 300 pads: the whole document built, then written as a PDF.
+    // The kit pages of those 300 pads.
     {
+        const PadListRow row{QString::number(trip), QString::number(codkit), "KIT", "ROTA"};
+        const PreviewRun shown = previewKit(row);
+        if (shown.pages != 300) {
+            std::fprintf(stderr, "bench: the kit preview made %d pages, expected 300\n", shown.pages);
+            return 1;
+        }
         QElapsedTimer t;
         t.start();
-        const PadListRow row{QString::number(trip), QString::number(codkit), "KIT", "ROTA"};
-        std::optional<BandedReport> kit = TfrmRelKit(row).build();
+        std::optional<BandedReport> whole = TfrmRelKit(row).build();
         const double built = t.elapsed() / 1000.0;
-        if (!kit || kit->pageCount() != 300) {
+        if (!whole || whole->pageCount() != 300) {
             std::fprintf(stderr, "bench: the kit report did not make 300 pages\n");
             return 1;
         }
         QTemporaryDir dir;
         t.restart();
-        Printing::exportPdf(*kit, dir.filePath("kit.pdf"));
-        bench::figure("kit_report_300_pads_built", built, "s", "first page shown after this (< 0.3 s)");
-        bench::figure("kit_report_300_pads_pdf", t.elapsed() / 1000.0, "s", "< 5 s");
+        const std::clock_t cpu = std::clock();
+        std::optional<BandedReport> started = TfrmRelKit(row).start();
+        const bool pdfWritten = started && Printing::exportPdf(*started, dir.filePath("kit.pdf"));
+        const double pdf = t.elapsed() / 1000.0;
+        const double pdfCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        t.restart();
+        Printing::exportPdf(*whole, dir.filePath("kit-whole.pdf"));
+        const double pdfOfMade = t.elapsed() / 1000.0;
+        if (!pdfWritten || started->pageCount() != 300) {
+            std::fprintf(stderr, "bench: the kit PDF was not written with 300 pages\n");
+            return 1;
+        }
+        bench::figure("kit_report_300_pads_first_page_shown", shown.firstPage, "s",
+            "< 0.3 s, from the print command to page 1 painted in the preview");
+        bench::figure("kit_report_300_pads_all_pages_in_preview", shown.allPages, "s",
+            "reported: the preview has made every page in the background");
+        bench::figure("kit_report_300_pads_pdf", pdf, "s", "< 5 s, the pages made and written");
+        bench::figure("kit_report_300_pads_pdf_cpu", pdfCpu, "s",
+            "reported: processor time of this program for the same, on a shared machine");
+        bench::figure("kit_report_300_pads_pdf_of_made_pages", pdfOfMade, "s", "reported: writing only");
+        bench::figure("kit_report_300_pads_built_whole", built, "s",
+            "for comparison: the wait before page 1 if the whole document were built first");
         const TextDocument fichas = fichasCadastro("ROTA", 1, 300);
         t.restart();
         Printing::exportPdf(fichas, dir.filePath("fichas.pdf"));

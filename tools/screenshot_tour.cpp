@@ -40,6 +40,7 @@
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "trips/TfrmprocuraViagem.h"
 #include "trips/TfrmfichasCobrar.h"
+#include "trips/PadPrints.h"
 #include "report/PreviewWindow.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
@@ -245,7 +246,7 @@ void shoot(QWidget* w, const QString& folder, const QString& suffix = {})
 }
 
 // The first page of a report in its preview window, as Preview-<name>.png.
-void shootPreview(const std::optional<TextDocument>& doc, const char* name, const QString& folder)
+void shootPreview(const Printable* doc, const char* name, const QString& folder)
 {
     if (!doc) {
         std::fprintf(stderr, "  preview %s: not built\n", name);
@@ -264,6 +265,16 @@ void shootPreview(const std::optional<TextDocument>& doc, const char* name, cons
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         ++g_failures;
     }
+}
+
+void shootPreview(const std::optional<TextDocument>& doc, const char* name, const QString& folder)
+{
+    shootPreview(doc ? &*doc : nullptr, name, folder);
+}
+
+void shootPreview(const std::optional<BandedReport>& doc, const char* name, const QString& folder)
+{
+    shootPreview(doc ? &*doc : nullptr, name, folder);
 }
 
 // The settlement printouts of the trip that came back last.
@@ -296,6 +307,24 @@ void shootSettlementPreviews(const QString& folder)
         while (q.next())
             cards << q.value(0).toString();
     shootPreview(fichasCobranca(cards, false), "Fichas", folder);
+}
+
+// Block entry's pad printouts for the trip and kit of the first pad made.
+void shootPadPreviews(const QString& folder)
+{
+    QSqlQuery q(Db::connection());
+    if (!q.exec("select b.codviagem, b.codkit, k.descricao, r.Descricao from cadbloco b"
+                " join cadkit k on k.codkit = b.codkit join cadlote l on l.codlote = b.codviagem"
+                " left join cadrotavenda r on r.CodRotaVenda = l.codrota order by b.codbloco limit 1")
+        || !q.next()) {
+        std::fprintf(stderr, "  pad previews: no pads\n");
+        return;
+    }
+    const PadListRow row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    shootPreview(TfrmRelKit(row).start(), "TfrmRelKit", folder);
+    shootPreview(TfrmContratoBrutos(row).build(), "TfrmContratoBrutos", folder);
+    shootPreview(TfrmPrestacaoContas(row).build(), "TfrmPrestacaoContas", folder);
+    shootPreview(std::optional<TextDocument>(fichasCadastro(row.rota, 1, 1)), "FichasCadastro", folder);
 }
 
 void loginAsFirstUser()
@@ -390,5 +419,6 @@ int main(int argc, char** argv)
         settle();
     }
     shootSettlementPreviews(folder);
+    shootPadPreviews(folder);
     return g_failures == 0 ? 0 : 1;
 }

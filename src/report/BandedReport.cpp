@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <optional>
 
 namespace {
 
@@ -146,8 +147,38 @@ BandedReport::BandedReport(QString title, QPageLayout::Orientation orientation, 
 
 BandedPage& BandedReport::addPage()
 {
-    pages_.append(BandedPage(area()));
-    return pages_.last();
+    QList<BandedPage>& pages = growth_ ? growth_->pages : pages_;
+    pages.append(BandedPage(area()));
+    return pages.last();
+}
+
+void BandedReport::makePagesWith(PageMaker next)
+{
+    auto growth = std::make_shared<Growth>();
+    growth->pages = pages();
+    growth->next = std::move(next);
+    pages_.clear();
+    growth_ = std::move(growth);
+}
+
+bool BandedReport::buildMore() const
+{
+    if (!growth_ || !growth_->next || growth_->busy)
+        return false;
+    BandedReport sheet(title_, orientation_, margin_);
+    growth_->busy = true;
+    const Step step = growth_->next(sheet);
+    growth_->busy = false;
+    if (step == Step::Failed) {
+        // What was made of the failed step is left out: a page is whole or absent.
+        growth_->failed = true;
+        growth_->next = nullptr;
+        return false;
+    }
+    growth_->pages += sheet.pages_;
+    if (step == Step::Done)
+        growth_->next = nullptr;
+    return true;
 }
 
 QSizeF BandedReport::area() const { return pageLayout().paintRect(QPageLayout::Millimeter).size(); }
@@ -162,18 +193,24 @@ QPageLayout BandedReport::pageLayout() const
 
 void BandedReport::paintPage(QPainter& painter, int index) const
 {
-    if (index < 0 || index >= pages_.size())
+    const QList<BandedPage>& all = pages();
+    if (index < 0 || index >= all.size())
         return;
     painter.save();
     painter.translate(pageLayout().paintRect(QPageLayout::Point).topLeft());
     painter.scale(72 / 25.4 / kUnitsPerMm, 72 / 25.4 / kUnitsPerMm);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPen rulePen(Qt::black, 0.2 * kUnitsPerMm);
-    for (const BandItem& item : pages_.at(index).items()) {
+    // The font changes only where the type does: a page holds hundreds of cells of one type.
+    std::optional<BandFont> current;
+    for (const BandItem& item : all.at(index).items()) {
         switch (item.kind) {
         case BandItem::Kind::Text:
             painter.setPen(Qt::black);
-            painter.setFont(fontFor(item.font));
+            if (!current || current->points != item.font.points || current->bold != item.font.bold) {
+                painter.setFont(fontFor(item.font));
+                current = item.font;
+            }
             painter.drawText(units(item.rect), int(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
             break;
         case BandItem::Kind::Frame:
@@ -195,8 +232,9 @@ void BandedReport::paintPage(QPainter& painter, int index) const
 
 QString BandedReport::plainText() const
 {
+    buildAll();
     QString out;
-    for (const BandedPage& page : pages_)
+    for (const BandedPage& page : pages())
         out += page.texts().join('\n') + "\n\f";
     return out;
 }

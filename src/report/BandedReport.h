@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 // Form-like pages drawn with lines and proportional type: header texts, ruled tables with column
 // titles and alignments, boxes with captions, footers. Everything is placed in millimetres from the
@@ -89,21 +91,41 @@ public:
     BandedPage& addPage();
     // The printable area of every page, in millimetres.
     QSizeF area() const;
-    const QList<BandedPage>& pages() const { return pages_; }
+    // The pages made so far.
+    const QList<BandedPage>& pages() const { return growth_ ? growth_->pages : pages_; }
+
+    // A report made a few pages at a time, after the pages already added: each call of `next`
+    // fills the next page or pages of `sheet` (a report on the same paper, whose pages then join
+    // this one's) and says whether more are to come, or that it failed. Copies of the report
+    // share the pages made and the maker.
+    enum class Step { More, Done, Failed };
+    using PageMaker = std::function<Step(BandedReport& sheet)>;
+    void makePagesWith(PageMaker next);
 
     // Shows the report in the preview (Preview::show).
     void close();
 
     QString title() const override { return title_; }
-    int pageCount() const override { return int(pages_.size()); }
+    int pageCount() const override { return int(pages().size()); }
     QPageLayout pageLayout() const override;
     void paintPage(QPainter& painter, int index) const override;
     QString plainText() const override;
     std::unique_ptr<Printable> clone() const override;
+    bool isComplete() const override { return !growth_ || (!growth_->next && !growth_->failed); }
+    bool buildFailed() const override { return growth_ && growth_->failed; }
+    bool buildMore() const override;
 
 private:
+    struct Growth {
+        QList<BandedPage> pages;
+        PageMaker next;  // empty once the last page is made
+        bool failed = false;
+        bool busy = false;  // a page is being made (a message box shown meanwhile runs events)
+    };
+
     QString title_;
     QPageLayout::Orientation orientation_;
     double margin_;
-    QList<BandedPage> pages_;
+    QList<BandedPage> pages_;  // of a report built whole
+    std::shared_ptr<Growth> growth_;
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -20,12 +21,14 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kPad = 16;  // grey border around the sheet, in pixels
+constexpr int kSliceMs = 30;  // pages made between two rounds of the window's events
 
 QSizeF paperPoints(const Printable& doc) { return doc.pageLayout().fullRect(QPageLayout::Point).size(); }
 
@@ -51,7 +54,7 @@ QString withSuffix(QString path, const QString& suffix)
 // The current sheet on its grey table.
 class PreviewWindow::PageView : public QWidget {
 public:
-    explicit PageView(PreviewWindow* owner) : QWidget(owner), owner_(owner) {}
+    explicit PageView(PreviewWindow* owner) : QWidget(owner), owner_(owner) { setObjectName("previewSheet"); }
 
     void updateSize()
     {
@@ -113,7 +116,7 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     pageBox_->setObjectName("previewPage");
     pageBox_->setAccessibleName(tr("Página"));
     pageBox_->setRange(1, std::max(1, doc_->pageCount()));
-    pageCountLabel_ = new QLabel(tr(" de %1 ").arg(doc_->pageCount()), bar);
+    pageCountLabel_ = new QLabel(bar);
     pageCountLabel_->setObjectName("previewPageCount");
     bar->addWidget(new QLabel(tr(" Página "), bar));
     bar->addWidget(pageBox_);
@@ -167,6 +170,12 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
         const QSize avail = screen->availableSize();
         resize(std::min(1100, avail.width() * 9 / 10), avail.height() * 9 / 10);
     }
+    if (growing()) {
+        grow_ = new QTimer(this);
+        grow_->setInterval(0);
+        connect(grow_, &QTimer::timeout, this, &PreviewWindow::growSlice);
+        grow_->start();
+    }
     refresh();
 }
 
@@ -185,8 +194,48 @@ double PreviewWindow::scale() const
     return width;
 }
 
+bool PreviewWindow::growing() const { return !doc_->isComplete() && !doc_->buildFailed(); }
+
+void PreviewWindow::growSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (doc_->buildMore() && slice.elapsed() < kSliceMs) {
+    }
+    if (!growing())
+        grow_->stop();
+    // The page shown is already drawn: only the count and the navigation change.
+    updateControls();
+}
+
+void PreviewWindow::lastPage()
+{
+    wholeDocument();
+    showPage(doc_->pageCount() - 1);
+}
+
+bool PreviewWindow::wholeDocument()
+{
+    if (!doc_->isComplete() && !doc_->buildFailed()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        doc_->buildAll();
+        QApplication::restoreOverrideCursor();
+        refresh();
+    }
+    if (doc_->buildFailed()) {
+        Messages::warning(tr("Não foi possível montar todas as páginas de %1.").arg(doc_->title()));
+        return false;
+    }
+    return true;
+}
+
 void PreviewWindow::showPage(int index)
 {
+    if (index >= doc_->pageCount() && growing()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        doc_->buildTo(index);
+        QApplication::restoreOverrideCursor();
+    }
     const int count = doc_->pageCount();
     page_ = std::clamp(index, 0, std::max(0, count - 1));
     refresh();
@@ -201,20 +250,31 @@ void PreviewWindow::setZoom(Zoom zoom)
 
 void PreviewWindow::refresh()
 {
+    updateControls();
+    view_->updateSize();
+}
+
+void PreviewWindow::updateControls()
+{
     const int count = doc_->pageCount();
+    const bool more = growing();
     {
         const QSignalBlocker block(pageBox_);
+        pageBox_->setMaximum(std::max(1, count));
         pageBox_->setValue(page_ + 1);
     }
+    // While pages are still being made the count says so, and so does a document cut short.
+    pageCountLabel_->setText(more                   ? tr(" de %1+ ").arg(count)
+                             : doc_->buildFailed() ? tr(" de %1 (incompleto) ").arg(count)
+                                                   : tr(" de %1 ").arg(count));
     {
         const QSignalBlocker block(zoomBox_);
         zoomBox_->setCurrentIndex(int(zoom_));
     }
     first_->setEnabled(page_ > 0);
     previous_->setEnabled(page_ > 0);
-    next_->setEnabled(page_ < count - 1);
-    last_->setEnabled(page_ < count - 1);
-    view_->updateSize();
+    next_->setEnabled(page_ < count - 1 || more);
+    last_->setEnabled(page_ < count - 1 || more);
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
@@ -226,6 +286,8 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool PreviewWindow::printWithDialog()
 {
+    if (!wholeDocument())
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(doc_->pageLayout());
     printer.setDocName(doc_->title());
@@ -259,7 +321,7 @@ bool PreviewWindow::exportPdf()
 {
     QString path = Platform::service().saveFileName(tr("Exportar para PDF"), suggestedPath(doc_->title(), ".pdf"),
                                                    tr("Arquivos PDF (*.pdf)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !wholeDocument())
         return false;
     path = withSuffix(path, ".pdf");
     QString error;
@@ -274,7 +336,7 @@ bool PreviewWindow::exportText()
 {
     QString path = Platform::service().saveFileName(tr("Exportar para texto"), suggestedPath(doc_->title(), ".txt"),
                                                    tr("Arquivos de texto (*.txt)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !wholeDocument())
         return false;
     path = withSuffix(path, ".txt");
     QString error;

@@ -10,10 +10,16 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QAction;
+class QTimer;
 
-// The print preview: the pages of a finished report drawn as they print, one at a time, with page
+// The print preview: the pages of a report drawn as they print, one at a time, with page
 // navigation, zoom, printing on any installed printer, the dot-matrix printer of the settings,
 // and export to PDF and plain text. Closing it prints nothing.
+//
+// A document still being made opens on the pages it has: the rest are made in short slices
+// between the window's events (on this thread, whose connection reads them), the page count
+// growing as they come; going to a page not made yet makes the pages up to it, and printing or
+// exporting makes them all first.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +38,7 @@ public slots:
     void firstPage() { showPage(0); }
     void previousPage() { showPage(page_ - 1); }
     void nextPage() { showPage(page_ + 1); }
-    void lastPage() { showPage(doc_->pageCount() - 1); }
+    void lastPage();
     void setZoom(Zoom zoom);
 
     // Each returns whether something was printed or written.
@@ -47,6 +53,12 @@ protected:
 private:
     class PageView;
     void refresh();
+    void updateControls();
+    // One slice of making the pages still to come.
+    void growSlice();
+    // Makes every page left; false (with a warning) when one could not be made.
+    bool wholeDocument();
+    bool growing() const;
 
     std::unique_ptr<Printable> doc_;
     int page_ = 0;
@@ -60,4 +72,5 @@ private:
     QAction* previous_ = nullptr;
     QAction* next_ = nullptr;
     QAction* last_ = nullptr;
+    QTimer* grow_ = nullptr;
 };

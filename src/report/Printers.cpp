@@ -15,6 +15,9 @@ namespace Printing {
 
 bool print(const Printable& doc, QPrinter& printer)
 {
+    // A document still being made is made to its end: a printout has every page or none.
+    if (!doc.buildAll())
+        return false;
     printer.setFullPage(true);
     if (printer.docName().isEmpty())
         printer.setDocName(doc.title());
@@ -42,8 +45,24 @@ bool print(const Printable& doc, QPrinter& printer)
     return painter.end();
 }
 
+namespace {
+
+// Makes the pages of a document still being made; false, with the reason, when one failed.
+bool wholeDocument(const Printable& doc, QString* error)
+{
+    if (doc.buildAll())
+        return true;
+    if (error)
+        *error = QStringLiteral("Não foi possível montar todas as páginas de %1.").arg(doc.title());
+    return false;
+}
+
+}  // namespace
+
 bool exportPdf(const Printable& doc, const QString& path, QString* error)
 {
+    if (!wholeDocument(doc, error))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
@@ -60,6 +79,8 @@ bool exportPdf(const Printable& doc, const QString& path, QString* error)
 
 bool exportText(const Printable& doc, const QString& path, QString* error)
 {
+    if (!wholeDocument(doc, error))
+        return false;
     QFile f(path);
     const QByteArray text = doc.plainText().toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {

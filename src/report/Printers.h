@@ -12,6 +12,9 @@ class TextDocument;
 // file, as the [printing] settings say).
 namespace Printing {
 
+// A document still being made (Printable::buildMore) is made to its end first; when that fails
+// nothing is printed or written.
+
 // Prints the pages (the printer's page range when one was chosen), each shrunk when the printer's
 // paper is smaller than the document's. False when the printer could not start.
 bool print(const Printable& doc, QPrinter& printer);

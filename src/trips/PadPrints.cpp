@@ -7,6 +7,7 @@
 #include "report/Preview.h"
 
 #include <QStringList>
+#include <memory>
 
 // ---------------------------------------------------------------- registration sheets
 
@@ -103,7 +104,7 @@ TfrmRelKit::TfrmRelKit(const PadListRow& row)
 {
 }
 
-std::optional<BandedReport> TfrmRelKit::build()
+std::optional<BandedReport> TfrmRelKit::start()
 {
     Dataset empresa;
     empresa.setSql(QStringLiteral("select * from cadempresa"));
@@ -111,21 +112,39 @@ std::optional<BandedReport> TfrmRelKit::build()
         return std::nullopt;
     const QString fantasia = empresa.isEmpty() ? QString() : empresa.text(QStringLiteral("fantasia"));
 
-    // One page per pad of the trip and kit, in the order they were made.
-    Dataset blocos;
-    blocos.setSql(QStringList{"select codbloco from cadbloco where codviagem = " + SomenteNumeros(row_.codviagem),
+    // One page per pad of the trip and kit, in the order they were made; the list is read now,
+    // each pad's lines when its page is made.
+    auto blocos = std::make_shared<Dataset>();
+    blocos->setSql(QStringList{"select codbloco from cadbloco where codviagem = " + SomenteNumeros(row_.codviagem),
         "and codkit = " + SomenteNumeros(row_.codkit), "order by codbloco"});
-    if (!blocos.open())
+    if (!blocos->open())
         return std::nullopt;
+    blocos->first();
 
     BandedReport report(QStringLiteral("Kit"), QPageLayout::Landscape, 8);
-    for (blocos.first(); !blocos.eof(); blocos.next())
-        if (!addPad(report, blocos.text(QStringLiteral("codbloco")), fantasia))
-            return std::nullopt;
+    report.makePagesWith([self = *this, blocos, fantasia](BandedReport& sheet) {
+        if (blocos->eof())
+            return BandedReport::Step::Done;
+        if (!self.addPad(sheet, blocos->text(QStringLiteral("codbloco")), fantasia))
+            return BandedReport::Step::Failed;
+        blocos->next();
+        return blocos->eof() ? BandedReport::Step::Done : BandedReport::Step::More;
+    });
+    report.buildMore();
+    if (report.buildFailed())
+        return std::nullopt;
     return report;
 }
 
-bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QString& fantasia)
+std::optional<BandedReport> TfrmRelKit::build()
+{
+    std::optional<BandedReport> report = start();
+    if (!report || !report->buildAll())
+        return std::nullopt;
+    return report;
+}
+
+bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QString& fantasia) const
 {
     const QString code = SomenteNumeros(codbloco);
     Dataset bloco;
@@ -259,7 +278,7 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
 
 bool TfrmRelKit::preview()
 {
-    auto report = build();
+    auto report = start();
     if (!report)
         return false;
     report->close();

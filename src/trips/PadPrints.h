@@ -23,20 +23,25 @@ struct PadListRow {
 TextDocument fichasCadastro(const QString& rota, int first, int last);
 
 // "Kit": one landscape page per pad of the trip and kit, in the order the pads were made, with the
-// pad's lines twice (32 and 29 ruled rows) and its totals.
+// pad's lines twice (32 and 29 ruled rows) and its totals. A trip carries hundreds of pads, so
+// the report is made a page at a time: the preview opens on the first pad while the others are
+// still to be read.
 class TfrmRelKit {
 public:
     explicit TfrmRelKit(const PadListRow& row);
-    // The report, or nothing when a query failed (the error was shown).
+    // The report with its first page made and the others to come (Printable::buildMore), or
+    // nothing when a query failed (the error was shown).
+    std::optional<BandedReport> start();
+    // The report with every page made, or nothing when a query failed.
     std::optional<BandedReport> build();
-    // Builds and previews; false when nothing could be shown.
+    // Starts the report and previews it; false when nothing could be shown.
     bool preview();
 
     static constexpr int kLinhasEsquerda = 32;
     static constexpr int kLinhasDireita = 29;
 
 private:
-    bool addPad(BandedReport& report, const QString& codbloco, const QString& fantasia);
+    bool addPad(BandedReport& report, const QString& codbloco, const QString& fantasia) const;
     PadListRow row_;
 };
 

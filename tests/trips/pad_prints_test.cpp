@@ -199,3 +199,29 @@ TEST_F(PadPrints, Part1ShowsTheLayoutOfThePrintModel)
     driver->click("btnImprimirParte1");
     EXPECT_EQ(capture->count(), 3) << "any other model prints nothing";
 }
+
+TEST_F(PadPrints, KitPreviewOpensOnTheFirstPadAndMakesTheOthersInOrder)
+{
+    database().exec("insert into cadparametos (codfilial, modelimpressao) values (1, 1)");
+    makePads(3);
+    // The last pad made holds ten more of each line: 36 pieces against 6.
+    database().exec(QString("update cadblocoitens set qt = qt + 10 where codbloco = (select max(codbloco) from cadbloco"
+                            " where codviagem = %1)").arg(trip));
+    Preview::Capture::Guard capture;
+    driver->click("btnImprimirParte1");
+    const BandedReport* shown = capture->lastBanded();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pageCount(), 1) << "shown before the other pads were read";
+    EXPECT_FALSE(shown->isComplete());
+
+    ASSERT_TRUE(shown->buildAll());
+    ASSERT_EQ(shown->pageCount(), 3);
+    EXPECT_TRUE(shown->isComplete());
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(shown->pages().at(p).texts().contains("36"), p == 2) << p;
+    const std::optional<BandedReport> whole = TfrmRelKit(row()).build();
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->pageCount(), 3);
+    EXPECT_TRUE(whole->isComplete());
+    EXPECT_EQ(whole->pages().at(2).texts(), shown->pages().at(2).texts());
+}
