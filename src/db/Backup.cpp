@@ -334,6 +334,7 @@ public:
     {
         QByteArray out;
         lines_.finish([&](QByteArrayView l) { line(l, out); });
+        flushCreate(out);
         flushKeys(out);
         return out;
     }
@@ -342,13 +343,11 @@ public:
 private:
     void line(QByteArrayView l, QByteArray& out)
     {
-        if (l.startsWith(kTableSection)) {
+        const bool table = l.startsWith(kTableSection);
+        if (table || startsLaterSection(l)) {
+            flushCreate(out);
             flushKeys(out);
-            const QByteArray table = sectionTable(l);
-            passing_ = mine_.contains(table) || (rest_ && !others_.contains(table));
-        } else if (startsLaterSection(l)) {
-            flushKeys(out);
-            passing_ = rest_;
+            passing_ = table ? mine_.contains(sectionTable(l)) || (rest_ && !others_.contains(sectionTable(l))) : rest_;
         }
         if (!passing_)
             return;
@@ -370,7 +369,7 @@ private:
         bool primary = false;
         for (qsizetype i = 1; i + 1 < create_.size(); ++i) {
             QByteArray def = create_[i].trimmed();
-            if (def.endsWith(','))
+            if (i + 2 < create_.size() && def.endsWith(','))  // every definition but the last
                 def.chop(1);
             primary = primary || def.startsWith("PRIMARY KEY ");
             (def.startsWith("KEY `") || def.startsWith("UNIQUE KEY `") ? keys : kept).append("  " + def);
@@ -390,6 +389,14 @@ private:
                 keys_ += (i ? ", ADD " : "ADD ") + keys[i].trimmed();
             keys_ += ";\n";
         }
+        create_.clear();
+    }
+
+    // A CREATE TABLE that never closed goes on as it stands, for the server to refuse.
+    void flushCreate(QByteArray& out)
+    {
+        for (const QByteArray& l : create_)
+            out.append(l);
         create_.clear();
     }
 

@@ -90,6 +90,9 @@ TEST(Backup, RoundTripRefusalAndReplace)
     t.exec("create table semchave (codigo int not null, nome varchar(20), obs varchar(30) comment 'a, b',"
            " unique key uq_semchave_codigo (codigo), key idx_semchave_nome (nome))");
     t.exec("insert into semchave values (2, 'b', 'x,'), (1, 'a', null)");
+    // Commas that end a comment are no separators between definitions.
+    t.exec("create table virgulas (id int primary key, obs varchar(10) comment 'x,', key idx_virgulas_obs (obs) comment 'y,')");
+    t.exec("insert into virgulas values (1, 'a,'), (2, null)");
     const QString copy = t.name() + "_copy";
     dropDatabase(copy);
 
