@@ -28,8 +28,8 @@ namespace {
 
 const char* const kSuffix = ".sql.zst";
 const char* const kCompleted = "-- Dump completed";
-const qint64 kMaxPending = 8 << 20;
-const int kPipeSize = 1 << 20;  // bytes handed to a child process and not yet taken by it
+const qint64 kMaxPending = 8 << 20;  // bytes handed to a child process and not yet taken by it
+const int kPipeSize = 1 << 20;       // what a pipe to or from a child process holds
 
 QString sqlError(const QSqlQuery& q)
 {
@@ -224,10 +224,8 @@ public:
             line(QByteArrayView(buf_).sliced(start, nl + 1 - start));
             start = scanned_ = nl + 1;
         }
-        if (start > 0) {
+        if (start > 0)
             buf_.remove(0, start);
-            scanned_ -= start;
-        }
         scanned_ = buf_.size();
     }
     template <class F>
@@ -384,7 +382,7 @@ private:
             for (qsizetype i = 0; i < kept.size(); ++i)
                 out.append(kept[i] + (i + 1 < kept.size() ? ",\n" : "\n"));
             out.append(create_.last());
-            keys_ = "ALTER TABLE " + head.mid(13, open - 13) + " ";
+            keys_ += "ALTER TABLE " + head.mid(13, open - 13) + " ";
             for (qsizetype i = 0; i < keys.size(); ++i)
                 keys_ += (i ? ", ADD " : "ADD ") + keys[i].trimmed();
             keys_ += ";\n";
