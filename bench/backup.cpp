@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,15 @@ qint64 rowsOf(const QString& database)
             rows += c.value(0).toLongLong();
     }
     return rows;
+}
+
+// The machine's load average (1, 5 and 15 minutes): the figures depend on what else runs.
+QString loadAverage()
+{
+    QFile f("/proc/loadavg");
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return QString::fromLatin1(f.readLine()).section(' ', 0, 2);
 }
 
 }  // namespace
@@ -70,6 +80,7 @@ int main(int argc, char** argv)
     const QString copy = "ventora_bench_restored";
     QSqlQuery(QSqlDatabase::database("bench-admin", false)).exec("drop database if exists " + copy);
 
+    const QString loadBefore = loadAverage();
     QElapsedTimer t;
     t.start();
     qint64 size = 0;
@@ -86,6 +97,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench: restore: %s\n", qPrintable(error));
     const qint64 restoredRows = restored ? rowsOf(copy) : 0;
 
+    std::printf("load average before: %s, after: %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     std::printf("rows in %s: %lld\n", qPrintable(database), static_cast<long long>(rows));
     bench::figure("backup", backupSeconds, "s", "a few minutes for 1,000,000 customers");
     bench::figure("backup file", size / 1048576.0, "MB", "-");

@@ -14,6 +14,10 @@
 #include <QTemporaryFile>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,8 +28,8 @@ namespace {
 
 const char* const kSuffix = ".sql.zst";
 const char* const kCompleted = "-- Dump completed";
-const qint64 kChunk = 1 << 20;
 const qint64 kMaxPending = 8 << 20;  // bytes handed to a child process and not yet taken by it
+const int kPipeSize = 1 << 20;       // what a pipe to or from a child process holds
 
 QString sqlError(const QSqlQuery& q)
 {
@@ -205,26 +209,262 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     return false;
 }
 
+// Cuts a stream into lines (each with its newline); the last one may lack it.
+class LineSplitter {
+public:
+    template <class F>
+    void take(const QByteArray& chunk, F&& line)
+    {
+        buf_.append(chunk);
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype nl = buf_.indexOf('\n', scanned_);
+            if (nl < 0)
+                break;
+            line(QByteArrayView(buf_).sliced(start, nl + 1 - start));
+            start = scanned_ = nl + 1;
+        }
+        if (start > 0)
+            buf_.remove(0, start);
+        scanned_ = buf_.size();
+    }
+    template <class F>
+    void finish(F&& line)
+    {
+        if (!buf_.isEmpty())
+            line(QByteArrayView(buf_));
+        buf_.clear();
+        scanned_ = 0;
+    }
+
+private:
+    QByteArray buf_;
+    qsizetype scanned_ = 0;
+};
+
+// The lines of a dump that start a section: a table's (its structure, rows and triggers) or one
+// after the tables (views, routines, events and the closing settings).
+const QByteArray kTableSection = "-- Table structure for table `";
+const QByteArray kLaterSections[] = {"-- Temporary table structure for view", "-- Final view structure for view",
+                                     "-- Dumping routines", "-- Dumping events", "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */"};
+const QByteArray kViews[] = {"-- Temporary table structure for view", "-- Final view structure for view"};
+
+bool startsLaterSection(QByteArrayView line)
+{
+    for (const QByteArray& m : kLaterSections)
+        if (line.startsWith(m))
+            return true;
+    return false;
+}
+
+// The table a section line names, as the dump spells it ("`cadcliente`").
+QByteArray sectionTable(QByteArrayView line)
+{
+    return line.sliced(kTableSection.size() - 1).trimmed().toByteArray();
+}
+
+// What the verification pass learnt of a dump: its decompressed size, each table's section size
+// in the order of the file, and whether it holds views (which need every table before them).
+struct Layout {
+    qint64 size = 0;
+    QList<QPair<QByteArray, qint64>> tables;
+    bool views = false;
+};
+
 // Reads the whole decompressed backup once: the compressed frames must be intact and the dump
 // must end with the line mariadb-dump writes last, or a cut-off file would restore half a database.
-bool verify(const QString& file, QString* error)
+bool verify(const QString& file, Layout* layout, QString* error)
 {
     QProcess z;
     z.start("zstd", {"-dcq", "--", file});
-    QByteArray tail;
-    while (z.waitForReadyRead(-1) || z.bytesAvailable() > 0) {
-        tail += z.readAllStandardOutput();
-        if (tail.size() > 4096)
-            tail = tail.right(512);
-    }
+    LineSplitter lines;
+    bool inTable = false, completed = false;
+    const auto line = [&](QByteArrayView l) {
+        layout->size += l.size();
+        if (l.startsWith(kTableSection)) {
+            layout->tables.append({sectionTable(l), 0});
+            inTable = true;
+        } else if (startsLaterSection(l)) {
+            inTable = false;
+            for (const QByteArray& v : kViews)
+                layout->views = layout->views || l.startsWith(v);
+        }
+        if (inTable)
+            layout->tables.last().second += l.size();
+        if (!l.trimmed().isEmpty())
+            completed = l.startsWith(kCompleted);
+    };
+    while (z.waitForReadyRead(-1) || z.bytesAvailable() > 0)
+        lines.take(z.readAllStandardOutput(), line);
     z.waitForFinished(-1);
-    tail += z.readAllStandardOutput();
+    lines.take(z.readAllStandardOutput(), line);
+    lines.finish(line);
     if (!finishedWell(z)) {
         *error = file + " is not a readable backup: " + childError(z, "zstd");
         return false;
     }
-    if (!tail.right(512).contains(kCompleted)) {
+    if (!completed) {
         *error = file + " is incomplete (it does not end where a backup ends)";
+        return false;
+    }
+    return true;
+}
+
+// Passes on the part of a dump that one connection loads: the opening settings always, the tables
+// it was given, and (for the connection that takes the rest) the tables nobody was given and what
+// follows the tables. Each table is created without its secondary keys, which one ALTER TABLE adds
+// after its rows: InnoDB then builds each key by sorting once instead of growing it row by row.
+class DumpFilter {
+public:
+    DumpFilter(QSet<QByteArray> mine, QSet<QByteArray> others, bool rest)
+        : mine_(std::move(mine)), others_(std::move(others)), rest_(rest)
+    {
+    }
+
+    // The text for this connection's client out of the next piece of the dump.
+    QByteArray take(const QByteArray& chunk)
+    {
+        QByteArray out;
+        lines_.take(chunk, [&](QByteArrayView l) { line(l, out); });
+        return out;
+    }
+    QByteArray finish()
+    {
+        QByteArray out;
+        lines_.finish([&](QByteArrayView l) { line(l, out); });
+        flushCreate(out);
+        flushKeys(out);
+        return out;
+    }
+    qint64 passed() const { return passed_; }
+
+private:
+    void line(QByteArrayView l, QByteArray& out)
+    {
+        const bool table = l.startsWith(kTableSection);
+        if (table || startsLaterSection(l)) {
+            flushCreate(out);
+            flushKeys(out);
+            passing_ = table ? mine_.contains(sectionTable(l)) || (rest_ && !others_.contains(sectionTable(l))) : rest_;
+        }
+        if (!passing_)
+            return;
+        passed_ += l.size();
+        if (create_.isEmpty() && !l.startsWith("CREATE TABLE `")) {
+            out.append(l);
+            return;
+        }
+        create_.append(l.toByteArray());
+        if (l.startsWith(")"))
+            createTable(out);
+    }
+
+    // A CREATE TABLE statement, one definition a line: the secondary keys are held back when the
+    // table has a primary key (without one InnoDB would cluster the rows on a unique key).
+    void createTable(QByteArray& out)
+    {
+        QList<QByteArray> kept, keys;
+        bool primary = false;
+        for (qsizetype i = 1; i + 1 < create_.size(); ++i) {
+            QByteArray def = create_[i].trimmed();
+            if (i + 2 < create_.size() && def.endsWith(','))  // every definition but the last
+                def.chop(1);
+            primary = primary || def.startsWith("PRIMARY KEY ");
+            (def.startsWith("KEY `") || def.startsWith("UNIQUE KEY `") ? keys : kept).append("  " + def);
+        }
+        if (!primary || keys.isEmpty()) {
+            for (const QByteArray& l : create_)
+                out.append(l);
+        } else {
+            const QByteArray& head = create_.first();
+            const qsizetype open = head.lastIndexOf(" (");
+            out.append(head);
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                out.append(kept[i] + (i + 1 < kept.size() ? ",\n" : "\n"));
+            out.append(create_.last());
+            keys_ += "ALTER TABLE " + head.mid(13, open - 13) + " ";
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                keys_ += (i ? ", ADD " : "ADD ") + keys[i].trimmed();
+            keys_ += ";\n";
+        }
+        create_.clear();
+    }
+
+    // A CREATE TABLE that never closed goes on as it stands, for the server to refuse.
+    void flushCreate(QByteArray& out)
+    {
+        for (const QByteArray& l : create_)
+            out.append(l);
+        create_.clear();
+    }
+
+    void flushKeys(QByteArray& out)
+    {
+        out.append(keys_);
+        keys_.clear();
+    }
+
+    QSet<QByteArray> mine_, others_;
+    bool rest_;
+    bool passing_ = true;
+    LineSplitter lines_;
+    QList<QByteArray> create_;
+    QByteArray keys_;
+    qint64 passed_ = 0;
+};
+
+// One connection's load: the dump decompressed, filtered and handed to a mariadb client.
+bool loadPart(const QString& file, const QString& options, const QString& staging, DumpFilter filter,
+              std::atomic<qint64>* done, const std::atomic<bool>* cancel, QString* error)
+{
+    QProcess unzstd, client;
+    // Pipes that hold a whole INSERT statement, so the client reads the next one at once instead of
+    // waiting on this process a slice at a time.
+    client.setChildProcessModifier([] { ::fcntl(0, F_SETPIPE_SZ, kPipeSize); });
+    unzstd.setChildProcessModifier([] { ::fcntl(1, F_SETPIPE_SZ, kPipeSize); });
+    client.start("mariadb", {options, "--default-character-set=utf8mb4", "--max-allowed-packet=1G", "--batch",
+                             "--", staging});
+    unzstd.start("zstd", {"-dcq", "--", file});
+    if (!client.waitForStarted() || !unzstd.waitForStarted()) {
+        *error = !client.waitForStarted() ? childError(client, "mariadb") : childError(unzstd, "zstd");
+        stop(unzstd);
+        stop(client);
+        return false;
+    }
+    bool fed = true;
+    qint64 counted = 0;
+    while (fed && !*cancel) {
+        const bool more = unzstd.waitForReadyRead(500);
+        const QByteArray chunk = unzstd.readAllStandardOutput();
+        if (!chunk.isEmpty())
+            fed = feed(client, filter.take(chunk));
+        *done += filter.passed() - counted;
+        counted = filter.passed();
+        if (!more && chunk.isEmpty() && unzstd.state() == QProcess::NotRunning)
+            break;
+    }
+    if (*cancel) {
+        stop(unzstd);
+        stop(client);
+        *error = "cancelled";
+        return false;
+    }
+    if (fed) {
+        fed = feed(client, filter.take(unzstd.readAllStandardOutput()));
+        fed = fed && feed(client, filter.finish());
+    }
+    if (fed)
+        drain(client);
+    else
+        stop(unzstd);
+    unzstd.waitForFinished(-1);
+    client.waitForFinished(-1);
+    if (!finishedWell(client)) {
+        *error = "the server refused the backup: " + childError(client, "mariadb");
+        return false;
+    }
+    if (!fed || !finishedWell(unzstd)) {
+        *error = "reading " + file + " failed: " + childError(unzstd, "zstd");
         return false;
     }
     return true;
@@ -434,9 +674,8 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
              const ProgressFn& progress, RestoreResult* result, QString* error)
 {
     *result = {};
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = "cannot read " + file + ": " + in.errorString();
+    if (!QFileInfo(file).isReadable() || QFileInfo(file).isDir()) {
+        *error = "cannot read " + file;
         return false;
     }
     QSqlDatabase db;
@@ -447,7 +686,8 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
         *error = "database " + database + " holds data; restore does not overwrite it (--replace replaces it)";
         return false;
     }
-    if (!verify(file, error))
+    Layout layout;
+    if (!verify(file, &layout, error))
         return false;
     const QString staging = randomName("ventora_restore_");
     if (!exec(db, "create database " + quoted(staging) + " character set utf8mb4 collate utf8mb4_unicode_ci", error))
@@ -463,41 +703,52 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
         *error = "cannot write a private option file in " + QDir::tempPath();
         return false;
     }
-    QProcess unzstd, client;
-    unzstd.setStandardOutputProcess(&client);
-    client.start("mariadb", {options.argument(), "--default-character-set=utf8mb4", "--max-allowed-packet=1G",
-                             "--batch", "--", staging});
-    unzstd.start("zstd", {"-dcq"});
-    if (!client.waitForStarted() || !unzstd.waitForStarted()) {
-        *error = !client.waitForStarted() ? childError(client, "mariadb") : childError(unzstd, "zstd");
-        stop(unzstd);
-        stop(client);
-        return false;
+    // Two connections load at once: the biggest tables are shared out so that each gets about
+    // half of the rows to load and keys to build. Views need every table before them, so a dump
+    // with views loads on one connection.
+    QList<QSet<QByteArray>> parts(layout.views || layout.tables.size() < 2 ? 1 : 2);
+    QList<qint64> load(parts.size(), 0);
+    auto bySize = layout.tables;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
+    for (const auto& t : bySize) {
+        const qsizetype least = std::min_element(load.begin(), load.end()) - load.begin();
+        parts[least].insert(t.first);
+        load[least] += t.second;
+    }
+    std::atomic<qint64> done{0};
+    std::atomic<bool> cancel{false};
+    QList<QString> errors(parts.size());
+    std::vector<std::thread> loaders;
+    std::atomic<int> running{int(parts.size())};
+    std::atomic<int> failed{-1};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QSet<QByteArray> others;
+        for (qsizetype j = 0; j < parts.size(); ++j)
+            if (j != i)
+                others.unite(parts[j]);
+        DumpFilter filter(parts[i], others, i == 0);
+        loaders.emplace_back([&, i, filter = std::move(filter)]() mutable {
+            if (!loadPart(file, options.argument(), staging, std::move(filter), &done, &cancel, &errors[i])) {
+                int none = -1;
+                failed.compare_exchange_strong(none, int(i));
+                cancel = true;
+            }
+            --running;
+        });
     }
     Progress state;
-    state.total = in.size();
+    state.total = layout.size;
     Throttle throttle;
-    bool fed = true;
-    while (fed && !in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            break;
-        state.done += chunk.size();
-        state.bytes = state.done;
-        fed = feed(unzstd, chunk);
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.done = state.bytes = done;
         if (progress && throttle.due())
             progress(state);
     }
-    if (fed)
-        drain(unzstd);
-    unzstd.waitForFinished(-1);
-    client.waitForFinished(-1);
-    if (!finishedWell(client)) {
-        *error = "the server refused the backup: " + childError(client, "mariadb");
-        return false;
-    }
-    if (!fed || in.error() != QFile::NoError || !finishedWell(unzstd)) {
-        *error = "reading " + file + " failed: " + (in.error() != QFile::NoError ? in.errorString() : childError(unzstd, "zstd"));
+    for (auto& t : loaders)
+        t.join();
+    if (failed >= 0) {
+        *error = errors[failed];
         return false;
     }
 

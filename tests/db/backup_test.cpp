@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,7 +36,8 @@ QStringList tablesOf(QSqlDatabase db, const QString& database)
     return out;
 }
 
-// Each table's row count and CHECKSUM TABLE, one line a table.
+// Each table's row count, CHECKSUM TABLE and definition (columns, keys and their order), one
+// line a table.
 QStringList fingerprint(QSqlDatabase db, const QString& database)
 {
     QStringList out;
@@ -45,9 +47,30 @@ QStringList fingerprint(QSqlDatabase db, const QString& database)
         EXPECT_TRUE(q.exec("select count(*) from " + name) && q.next()) << qPrintable(q.lastError().text());
         const QString rows = q.value(0).toString();
         EXPECT_TRUE(q.exec("checksum table " + name) && q.next()) << qPrintable(q.lastError().text());
-        out << t + " " + rows + " " + q.value(1).toString();
+        const QString checksum = q.value(1).toString();
+        EXPECT_TRUE(q.exec("show create table " + name) && q.next()) << qPrintable(q.lastError().text());
+        out << t + " " + rows + " " + checksum + "\n" + q.value(1).toString();
     }
     return out;
+}
+
+// The decompressed text of a backup, and a backup made of such a text.
+QByteArray unpacked(const QString& file)
+{
+    QProcess z;
+    z.start("zstd", {"-dcq", "--", file});
+    EXPECT_TRUE(z.waitForFinished(60000));
+    return z.readAllStandardOutput();
+}
+
+void pack(const QByteArray& text, const QString& file)
+{
+    QProcess z;
+    z.setStandardOutputFile(file);
+    z.start("zstd", {"-qc"});
+    z.write(text);
+    z.closeWriteChannel();
+    EXPECT_TRUE(z.waitForFinished(60000) && z.exitCode() == 0);
 }
 
 void dropDatabase(const QString& name) { QSqlQuery(serverConnection()).exec("drop database if exists `" + name + "`"); }
@@ -63,6 +86,13 @@ TEST(Backup, RoundTripRefusalAndReplace)
     QString error;
     QSqlDatabase db = t.db();
     ASSERT_TRUE(DemoData::fill(db, 1, &error)) << qPrintable(error);
+    // Without a primary key InnoDB clusters the rows on the first unique key: its keys stay in place.
+    t.exec("create table semchave (codigo int not null, nome varchar(20), obs varchar(30) comment 'a, b',"
+           " unique key uq_semchave_codigo (codigo), key idx_semchave_nome (nome))");
+    t.exec("insert into semchave values (2, 'b', 'x,'), (1, 'a', null)");
+    // Commas that end a comment are no separators between definitions.
+    t.exec("create table virgulas (id int primary key, obs varchar(10) comment 'x,', key idx_virgulas_obs (obs) comment 'y,')");
+    t.exec("insert into virgulas values (1, 'a,'), (2, null)");
     const QString copy = t.name() + "_copy";
     dropDatabase(copy);
 
@@ -108,7 +138,7 @@ TEST(Backup, RoundTripRefusalAndReplace)
 TEST(Backup, DamagedFilesAndAwkwardPasswords)
 {
     TestDatabase t(false);
-    t.exec("create table pedido (id int primary key, nome varchar(20))");
+    t.exec("create table pedido (id int primary key, nome varchar(20), unique key uq_pedido_nome (nome))");
     t.exec("insert into pedido values (1, 'um'), (2, 'dois')");
     QSqlQuery q(serverConnection());
     const QString user = "vt_bk_" + t.name().mid(3);
@@ -133,12 +163,21 @@ TEST(Backup, DamagedFilesAndAwkwardPasswords)
     QFile whole(file);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
+    // A whole dump whose rows break a unique key: the key, added after the rows, refuses them.
+    QByteArray text = unpacked(file);
+    ASSERT_TRUE(text.contains("'dois'"));
+    const QString duplicate = dir.filePath("duplicate.sql.zst");
+    pack(text.replace("'dois'", "'um'"), duplicate);
+    QFile packed(duplicate);
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
     struct Case {
         const char* name;
         QByteArray content;
+        const char* error;
     } cases[] = {
-        {"cut.sql.zst", bytes.left(bytes.size() - 40)},
-        {"text.sql.zst", "create table x (id int);\n"},
+        {"cut.sql.zst", bytes.left(bytes.size() - 40), "not a readable backup"},
+        {"text.sql.zst", "create table x (id int);\n", "not a readable backup"},
+        {"duplicate.sql.zst", packed.readAll(), "uq_pedido_nome"},
     };
     const QString target = t.name() + "_bad";
     for (const Case& c : cases) {
@@ -148,6 +187,7 @@ TEST(Backup, DamagedFilesAndAwkwardPasswords)
         f.close();
         Backup::RestoreResult result;
         EXPECT_FALSE(Backup::restore(testServerParams(), f.fileName(), target, false, {}, &result, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.error)) << c.name << ": " << qPrintable(error);
         EXPECT_TRUE(tablesOf(serverConnection(), target).isEmpty()) << c.name;
     }
     dropDatabase(target);
