@@ -77,23 +77,28 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));
+    // Each customer's open receivables are counted and added up first, from the index of open
+    // receivables alone; only those customers are then looked up.
     qryLista->setSql(QStringList{
-        "select contasreceber.codcli,contasreceber.dtvencimento,cadcliente.codmunicipio,cadcliente.cliente, count(*) "
-        "qtde, sum(contasreceber.vlliq) vlliq from contasreceber ",
-        "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
+        "select abertos.codcli,abertos.dtvencimento,cadcliente.codmunicipio,cadcliente.cliente, abertos.qtde,"
+        " abertos.vlliq from",
+        "(select contasreceber.codcli, contasreceber.dtvencimento, count(*) qtde, sum(contasreceber.vlliq) vlliq"
+        " from contasreceber",
         "where contasreceber.dtquitacao is null",
-        "group by contasreceber.codcli",
+        "group by contasreceber.codcli) abertos",
+        "inner join cadcliente on abertos.codcli = cadcliente.codcli",
         "order by cadcliente.cliente",
     });
+    // The cities of the customers with open receivables, read from the customers' city index; the
+    // entry for every city needs one customer row, not all of them.
     qryCidade = new Dataset(this);
     qryCidade->setObjectName(QStringLiteral("qryCidade"));
     qryCidade->setSql(QStringList{
-        "select cadcliente.codmunicipio,cadcliente.cidade from contasreceber ",
-        "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
-        "where contasreceber.dtquitacao is null",
-        "group by cadcliente.codmunicipio",
+        "(select cadcliente.codmunicipio,cadcliente.cidade from cadcliente",
+        "where cadcliente.codcli in (select contasreceber.codcli from contasreceber where contasreceber.dtquitacao is null)",
+        "group by cadcliente.codmunicipio)",
         "union",
-        "select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente",
+        "(select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente limit 1)",
         "order by codmunicipio",
     });
     cbxCidade->setList(qryCidade, QStringLiteral("codmunicipio"), QStringLiteral("cidade"));
