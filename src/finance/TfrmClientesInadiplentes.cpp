@@ -89,14 +89,19 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
         "inner join cadcliente on abertos.codcli = cadcliente.codcli",
         "order by cadcliente.cliente",
     });
-    // The cities of the customers with open receivables, read from the customers' city index; the
-    // entry for every city needs one customer row, not all of them.
+    // The cities of the customers with open receivables. There are few cities and many
+    // customers: each city (read from the customers' city index) is kept when one of its customers
+    // has an open receivable, which is found in the first few customers looked at, and shows the
+    // name that customer's row gives it.
     qryCidade = new Dataset(this);
     qryCidade->setObjectName(QStringLiteral("qryCidade"));
+    const QString devedorDoMunicipio =
+        "from cadcliente c where c.codmunicipio <=> municipios.codmunicipio and exists (select 1 from contasreceber"
+        " where contasreceber.codcli = c.codcli and contasreceber.dtquitacao is null)";
     qryCidade->setSql(QStringList{
-        "(select cadcliente.codmunicipio,cadcliente.cidade from cadcliente",
-        "where cadcliente.codcli in (select contasreceber.codcli from contasreceber where contasreceber.dtquitacao is null)",
-        "group by cadcliente.codmunicipio)",
+        "(select municipios.codmunicipio, (select c.cidade " + devedorDoMunicipio + " limit 1) cidade",
+        "from (select distinct cadcliente.codmunicipio from cadcliente) municipios",
+        "where exists (select 1 " + devedorDoMunicipio + "))",
         "union",
         "(select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente limit 1)",
         "order by codmunicipio",

@@ -247,15 +247,13 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   KEY idx_cadcliente_endereco (endereco),
   -- the internal code is numbered per state; the field search filters by state
   KEY idx_cadcliente_uf (uf),
-  -- city filter
+  -- city filter and the defaulting customers' city list
   KEY idx_cadcliente_codmunicipio (codmunicipio),
   KEY idx_cadcliente_codfunc (CodFunc),
   -- the list's "IE" filter searches the state registration as a prefix
   KEY idx_cadcliente_ie (ie),
   -- the branch's city list of the city filter, read from the index alone
-  KEY idx_cadcliente_filial_municipio (codfilial, codmunicipio, cidade),
-  -- the cities of the customers with open receivables, read from the index alone
-  KEY idx_cadcliente_municipio_cidade (codmunicipio, cidade)
+  KEY idx_cadcliente_filial_municipio (codfilial, codmunicipio, cidade)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- Municipalities: a reference list loaded from outside; nothing writes it.
