@@ -45,6 +45,21 @@ bool exec(QSqlQuery& q, const QString& sql)
     return false;
 }
 
+double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The big tables are filled without their secondary indexes, which the schema upgrade then adds
+// back (one sorted build per index instead of keeping each in order row by row).
+bool dropSecondaryIndexes(QSqlQuery& q, const QString& table)
+{
+    if (!exec(q, "select distinct index_name from information_schema.statistics where table_schema = database()"
+                 " and table_name = '" + table + "' and index_name <> 'PRIMARY'"))
+        return false;
+    QStringList drops;
+    while (q.next())
+        drops << "drop index `" + q.value(0).toString() + "`";
+    return drops.isEmpty() || exec(q, "alter table " + table + " " + drops.join(", "));
+}
+
 bool makeData(bool reuse)
 {
     QString error;
@@ -71,6 +86,11 @@ bool makeData(bool reuse)
         return false;
     }
     QSqlQuery q(db);
+    for (const char* table : {"cadbloco", "cadblocoitens", "contasreceber"})
+        if (!dropSecondaryIndexes(q, table))
+            return false;
+    QElapsedTimer step;
+    step.start();
     // Rows come from the server's sequence tables: up to a million rows in one statement each.
     const QString cidades = "elt(1 + seq % 7, 'FORTALEZA', 'JUAZEIRO DO NORTE', 'CAUCAIA', 'NATAL', 'JOAO PESSOA',"
                             " 'RECIFE', 'TERESINA')";
@@ -115,7 +135,7 @@ bool makeData(bool reuse)
                          .arg(from)
                          .arg(std::min(from + 999999, lines)));
     // About one receivable in ten still open, picked at random, so most customers owe something.
-    return ok
+    ok = ok
         && exec(q, QString("insert into contasreceber (codcli, codfunc, codchefe, CodLote, codbloco, vlliq, vltotal,"
                            " dtfaturamento, dtvencimento, dtquitacao, CodFilial) select 1 + seq % %1, 1 + seq % 300,"
                            " 1 + seq % 30, 1 + seq div 800, 1 + seq div 2, 10 + seq % 400 + 0.25, 10 + seq % 400,"
@@ -123,11 +143,20 @@ bool makeData(bool reuse)
                            " if(crc32(seq) % 10 = 0, null, current_date - interval (seq % 900) day + interval 35 day), 1"
                            " from seq_1_to_%2")
                        .arg(kCustomers)
-                       .arg(kReceivables))
-        && exec(q, "analyze table cadcliente, cadlote, cadbloco, cadblocoitens, contasreceber, cadfunc, cadrotavenda");
+                       .arg(kReceivables));
+    if (!ok)
+        return false;
+    std::printf("rows inserted in %.1f s\n", step.nsecsElapsed() / 1e9);
+    step.restart();
+    QStringList added;
+    if (!Schema::upgrade(db, &added, &error)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("%d indexes added by the schema upgrade in %.1f s\n", int(added.size()), step.nsecsElapsed() / 1e9);
+    return exec(q, "analyze table cadcliente, cadlote, cadbloco, cadblocoitens, contasreceber, cadfunc, cadrotavenda");
 }
 
-double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 double bestOf(int n, const std::function<double()>& run)
 {
