@@ -51,17 +51,18 @@ const QList<std::pair<const char*, const char*>> kSomas = {
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
                         const QString& agrupamento)
 {
-    // The period's pads are added up per route and seller first, read through the index of the
-    // chosen date (a period is a small part of the years kept); the routes' totals are then added
-    // up from those few rows, which gives the same sums as adding up the pads one by one.
+    // The period's pads are added up per route and seller first; the routes' totals are then added
+    // up from those few rows, which gives the same sums as adding up the pads one by one. The pads
+    // are read through the index of the chosen date: for a period of a few months out of years of
+    // pads the server would otherwise read the whole table.
     QStringList porVendedor, porRota;
     for (const auto& [nome, expressao] : kSomas) {
         porVendedor << QStringLiteral("sum(%1) as %2").arg(QLatin1String(expressao), QLatin1String(nome));
         porRota << QStringLiteral("sum(blocos.%1) as %1").arg(QLatin1String(nome));
     }
-    const QString indice = colunaData == QLatin1String("dtvolta") ? QStringLiteral("idx_cadbloco_dtvolta")
-                                                                  : QStringLiteral("idx_cadbloco_dtsaida");
-    const QString coluna = colunaData == QLatin1String("dtvolta") ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
+    const bool volta = colunaData == QLatin1String("dtvolta");
+    const QString coluna = volta ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
+    const QString indice = volta ? QStringLiteral("idx_cadbloco_dtvolta") : QStringLiteral("idx_cadbloco_dtsaida");
     return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, "
            + porRota.join(", ")
            + " from cadrotavenda, (select cadbloco.codrota, cadbloco.codfunc, " + porVendedor.join(", ")
