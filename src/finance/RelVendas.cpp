@@ -22,21 +22,58 @@
 
 namespace {
 
-// The statement's fixed beginning, the same on both screens (the runs of blanks included). The
-// seller is his nickname, or his name when the nickname is empty.
-const char* kInicio =
-    "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, "
-    "sum(cadbloco.vlkits) as vlkits, sum(cadbloco.vlkitsms) as vlkitsms,   sum(cadbloco.qtkits) as qtkits,         "
-    "sum(cadbloco.vlvendido) as vlvendido,     sum(cadbloco.vlrecebido) as vlrecebido,     "
-    "sum(cadbloco.vldepositado) as vldepositado,   sum(cadbloco.vlemmaos) as vlemmaos,             "
-    "sum(cadbloco.totaldespesas) as totaldespesas,     sum(cadbloco.diastrabalhados) as diastrabalhados,   "
-    "sum(cadbloco.diastrabalhados*cadbloco.vldiaria) as diarias, sum(cadbloco.vldevolucao) as vldevolucao,"
-    "                     sum(cadbloco.vlrecebido) as clrecebido,        sum(cadbloco.vlrepassado) as vlrepassado,"
-    "        sum(cadbloco.qtpecastrocadas) as qtpecastrocadas,  sum(cadbloco.qtpecasdefeitos) as qtpecasdefeitos,"
-    "    sum(cadbloco.vlpecastrocadas) as vlpecastrocadas,      sum(cadbloco.vlpecasdefeitos) as vlpecasdefeitos,"
-    "        sum(cadbloco.vltotal) as vltotal                           from cadrotavenda, cadbloco, cadfunc"
-    "                         where cadbloco.codrota=cadrotavenda.CodRotaVenda               and "
-    "cadfunc.codfunc=cadbloco.codfunc                             and ";
+// The sums of the report row, in the order the statement lists them: the name each sum takes
+// and what it adds up over the pads. The seller is his nickname, or his name when the nickname
+// is empty.
+const QList<std::pair<const char*, const char*>> kSomas = {
+    {"vlkits", "cadbloco.vlkits"},
+    {"vlkitsms", "cadbloco.vlkitsms"},
+    {"qtkits", "cadbloco.qtkits"},
+    {"vlvendido", "cadbloco.vlvendido"},
+    {"vlrecebido", "cadbloco.vlrecebido"},
+    {"vldepositado", "cadbloco.vldepositado"},
+    {"vlemmaos", "cadbloco.vlemmaos"},
+    {"totaldespesas", "cadbloco.totaldespesas"},
+    {"diastrabalhados", "cadbloco.diastrabalhados"},
+    {"diarias", "cadbloco.diastrabalhados*cadbloco.vldiaria"},
+    {"vldevolucao", "cadbloco.vldevolucao"},
+    {"clrecebido", "cadbloco.vlrecebido"},
+    {"vlrepassado", "cadbloco.vlrepassado"},
+    {"qtpecastrocadas", "cadbloco.qtpecastrocadas"},
+    {"qtpecasdefeitos", "cadbloco.qtpecasdefeitos"},
+    {"vlpecastrocadas", "cadbloco.vlpecastrocadas"},
+    {"vlpecasdefeitos", "cadbloco.vlpecasdefeitos"},
+    {"vltotal", "cadbloco.vltotal"},
+};
+
+}  // namespace
+
+QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
+                        const QString& agrupamento)
+{
+    // The period's pads are added up per route and seller first; the routes' totals are then added
+    // up from those few rows, which gives the same sums as adding up the pads one by one. The pads
+    // are read through the index of the chosen date: for a period of a few months out of years of
+    // pads the server would otherwise read the whole table.
+    QStringList porVendedor, porRota;
+    for (const auto& [nome, expressao] : kSomas) {
+        porVendedor << QStringLiteral("sum(%1) as %2").arg(QLatin1String(expressao), QLatin1String(nome));
+        porRota << QStringLiteral("sum(blocos.%1) as %1").arg(QLatin1String(nome));
+    }
+    const bool volta = colunaData == QLatin1String("dtvolta");
+    const QString coluna = volta ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
+    const QString indice = volta ? QStringLiteral("idx_cadbloco_dtvolta") : QStringLiteral("idx_cadbloco_dtsaida");
+    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, "
+           + porRota.join(", ")
+           + " from cadrotavenda, (select cadbloco.codrota, cadbloco.codfunc, " + porVendedor.join(", ")
+           + " from cadbloco force index (" + indice + ") where cadbloco." + coluna + " between "
+           + de.toString(QStringLiteral("yyyyMMdd")) + " and " + ate.toString(QStringLiteral("yyyyMMdd"))
+           + " group by cadbloco.codrota, cadbloco.codfunc) blocos, cadfunc"
+             " where blocos.codrota=cadrotavenda.CodRotaVenda and cadfunc.codfunc=blocos.codfunc"
+           + pesquisa + agrupamento;
+}
+
+namespace {
 
 const QString kMascara = QStringLiteral("##,##0.00");
 
@@ -205,10 +242,9 @@ bool VendasPorRotaForm::carregaLista()
             return false;
         }
     }
-    const QString coluna = rgData->itemIndex() == 1 ? QStringLiteral(" cadbloco.dtvolta ") : QStringLiteral(" cadbloco.dtsaida ");
+    const QString coluna = rgData->itemIndex() == 1 ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
     const QString padrao = sqlLike(edtPesquisa->text());
-    qryLista->setSql(QString::fromLatin1(kInicio) + coluna + " between " + de.toString(QStringLiteral("yyyyMMdd")) + " and "
-                     + ate.toString(QStringLiteral("yyyyMMdd")) + condicaoPesquisa(padrao) + layout_.agrupamento);
+    qryLista->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamento));
     if (!qryLista->open())
         return false;
     FormataCamposValor(this);

@@ -77,23 +77,33 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));
+    // Each customer's open receivables are counted and added up first, from the index of open
+    // receivables alone; only those customers are then looked up.
     qryLista->setSql(QStringList{
-        "select contasreceber.codcli,contasreceber.dtvencimento,cadcliente.codmunicipio,cadcliente.cliente, count(*) "
-        "qtde, sum(contasreceber.vlliq) vlliq from contasreceber ",
-        "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
+        "select abertos.codcli,abertos.dtvencimento,cadcliente.codmunicipio,cadcliente.cliente, abertos.qtde,"
+        " abertos.vlliq from",
+        "(select contasreceber.codcli, contasreceber.dtvencimento, count(*) qtde, sum(contasreceber.vlliq) vlliq"
+        " from contasreceber",
         "where contasreceber.dtquitacao is null",
-        "group by contasreceber.codcli",
+        "group by contasreceber.codcli) abertos",
+        "inner join cadcliente on abertos.codcli = cadcliente.codcli",
         "order by cadcliente.cliente",
     });
+    // The cities of the customers with open receivables. There are few cities and many
+    // customers: each city (read from the customers' city index) is kept when one of its customers
+    // has an open receivable, which is found in the first few customers looked at, and shows the
+    // name that customer's row gives it.
     qryCidade = new Dataset(this);
     qryCidade->setObjectName(QStringLiteral("qryCidade"));
+    const QString devedorDoMunicipio =
+        "from cadcliente c where c.codmunicipio <=> municipios.codmunicipio and exists (select 1 from contasreceber"
+        " where contasreceber.codcli = c.codcli and contasreceber.dtquitacao is null)";
     qryCidade->setSql(QStringList{
-        "select cadcliente.codmunicipio,cadcliente.cidade from contasreceber ",
-        "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
-        "where contasreceber.dtquitacao is null",
-        "group by cadcliente.codmunicipio",
+        "(select municipios.codmunicipio, (select c.cidade " + devedorDoMunicipio + " limit 1) cidade",
+        "from (select distinct cadcliente.codmunicipio from cadcliente) municipios",
+        "where exists (select 1 " + devedorDoMunicipio + "))",
         "union",
-        "select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente",
+        "(select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente limit 1)",
         "order by codmunicipio",
     });
     cbxCidade->setList(qryCidade, QStringLiteral("codmunicipio"), QStringLiteral("cidade"));

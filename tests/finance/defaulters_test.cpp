@@ -1,5 +1,6 @@
 // Customers with open receivables, their city and name filters, the detail and the prints.
 
+#include "db/Dataset.h"
 #include "finance/TfrmInadiplencia.h"
 #include "finance_fixture.h"
 #include "ui/DataGrid.h"
@@ -125,6 +126,70 @@ TEST_F(Defaulters, ImprimirPrintsTheListAsFilteredWithItsExactTotal)
     EXPECT_NE(lineOf(page, "CARLA ANAPOLIS"), 0);
     EXPECT_EQ(lineOf(page, "ANA SOUSA"), 0);
     EXPECT_TRUE(page.lineText(lineOf(page, "Registros: 2")).simplified().endsWith("Total: 57,00"));
+}
+
+// The list and the cities as they were read when every open receivable was joined to its
+// customer one by one; the screen now counts each customer's receivables first.
+const QStringList kListaAntes{
+    "select contasreceber.codcli,contasreceber.dtvencimento,cadcliente.codmunicipio,cadcliente.cliente, count(*) "
+    "qtde, sum(contasreceber.vlliq) vlliq from contasreceber ",
+    "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
+    "where contasreceber.dtquitacao is null",
+    "group by contasreceber.codcli",
+    "order by cadcliente.cliente",
+};
+const QStringList kCidadesAntes{
+    "select cadcliente.codmunicipio,cadcliente.cidade from contasreceber ",
+    "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
+    "where contasreceber.dtquitacao is null",
+    "group by cadcliente.codmunicipio",
+    "union",
+    "select '0' codmunicipio,'<< TODOS >>' cidade from cadcliente",
+    "order by codmunicipio",
+};
+
+// Every row as "field=value"; the due date is left out for a customer with several open
+// receivables (the statement shows any one of them).
+QStringList rowsOf(const Dataset& ds)
+{
+    QStringList rows;
+    const int qtde = ds.fieldIndex("qtde");
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            if (ds.fieldName(c) != "dtvencimento" || ds.valueAt(r, qtde).toInt() == 1)
+                cells << ds.fieldName(c) + "=" + ds.valueAt(r, c).toString();
+        rows << cells.join(" ");
+    }
+    return rows;
+}
+
+TEST_F(Defaulters, TheListAndTheCitiesAreTheRowsOfJoiningEveryOpenReceivable)
+{
+    const QDate today = QDate::currentDate();
+    const int semCidade = addCustomer("EDNA SEM CIDADE", 0, "");
+    database().exec(QString("update cadcliente set codmunicipio = null, cidade = null where codcli = %1").arg(semCidade));
+    addReceivable(semCidade, seller, seller, today, "1.00");
+    const int natal = addCustomer("FABIO NATAL", 2408102, "NATAL");
+    addReceivable(natal, seller, 0, today.addDays(-400), "3.33");
+    addReceivable(natal, 0, seller, today.addDays(-1), "4.44");
+    addReceivable(natal, seller, seller, today.addDays(-2), "5.55", today.addDays(-1));
+    addCustomer("GIL SEM DIVIDA", 2611606, "RECIFE");
+    addReceivable(99999, seller, seller, today, "8.00");  // customer gone
+
+    ScreenDriver& d = open("OpCliInadiplentes");
+    Dataset reference;
+    reference.setSql(kListaAntes);
+    ASSERT_TRUE(reference.open());
+    ASSERT_EQ(reference.recordCount(), 5);
+    EXPECT_EQ(rowsOf(*d.find<DataGrid>("grdLista")->dataset()), rowsOf(reference));
+
+    reference.setSql(kCidadesAntes);
+    ASSERT_TRUE(reference.open());
+    auto* cidades = d.screen()->findChild<Dataset*>("qryCidade");
+    ASSERT_NE(cidades, nullptr);
+    EXPECT_EQ(rowsOf(*cidades), rowsOf(reference));
+    EXPECT_EQ(cidades->recordCount(), 5);  // << TODOS >>, no city, Fortaleza, Juazeiro, Natal
 }
 
 }  // namespace

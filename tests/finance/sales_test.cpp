@@ -1,5 +1,6 @@
 // Sales by route and by seller: what is counted, the filters, the printed report and the chart.
 
+#include "db/Dataset.h"
 #include "finance/TfrmRelRotas.h"
 #include "finance/TfrmVendaRepresentante.h"
 #include "finance/VendasChart.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -207,6 +209,106 @@ TEST_F(Sales, TheChartFollowsTheRowsAndPrintsOnAPageOfItsOwn)
         perSeller << b.rotulo + "=" + QString::number(b.valor);
     EXPECT_EQ(perSeller, (QStringList{QString("%1 - JOTA=1001000").arg(joao), QString("%1 - MARIA=503000").arg(maria),
                                       QString("%1 - MARIA=20000").arg(outraMaria)}));
+}
+
+// The list as it was read when every pad of the period was joined to its route and seller one
+// by one; the screens now add the period's pads up per route and seller first.
+QString listaPadAPad(const QString& coluna, const QDate& de, const QDate& ate, const QString& pesquisa,
+                     const QString& agrupamento)
+{
+    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, "
+           "sum(cadbloco.vlkits) as vlkits, sum(cadbloco.vlkitsms) as vlkitsms,   sum(cadbloco.qtkits) as qtkits,         "
+           "sum(cadbloco.vlvendido) as vlvendido,     sum(cadbloco.vlrecebido) as vlrecebido,     "
+           "sum(cadbloco.vldepositado) as vldepositado,   sum(cadbloco.vlemmaos) as vlemmaos,             "
+           "sum(cadbloco.totaldespesas) as totaldespesas,     sum(cadbloco.diastrabalhados) as diastrabalhados,   "
+           "sum(cadbloco.diastrabalhados*cadbloco.vldiaria) as diarias, sum(cadbloco.vldevolucao) as vldevolucao,"
+           "                     sum(cadbloco.vlrecebido) as clrecebido,        sum(cadbloco.vlrepassado) as vlrepassado,"
+           "        sum(cadbloco.qtpecastrocadas) as qtpecastrocadas,  sum(cadbloco.qtpecasdefeitos) as qtpecasdefeitos,"
+           "    sum(cadbloco.vlpecastrocadas) as vlpecastrocadas,      sum(cadbloco.vlpecasdefeitos) as vlpecasdefeitos,"
+           "        sum(cadbloco.vltotal) as vltotal                           from cadrotavenda, cadbloco, cadfunc"
+           "                         where cadbloco.codrota=cadrotavenda.CodRotaVenda               and "
+           "cadfunc.codfunc=cadbloco.codfunc                             and  cadbloco."
+           + coluna + "  between " + de.toString("yyyyMMdd") + " and " + ate.toString("yyyyMMdd") + pesquisa + agrupamento;
+}
+
+// Every row as "field=value", the seller's name left out where the route had several sellers
+// (the statement takes it from any one of the route's pads).
+QStringList rowsOf(const Dataset& ds, const QSet<QString>& severalSellers)
+{
+    QStringList rows;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        const QString rota = ds.valueAt(r, ds.fieldIndex("Descricao")).toString();
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            if (ds.fieldName(c) == "representante" && severalSellers.contains(rota))
+                continue;
+            cells << ds.fieldName(c) + "=" + ds.valueAt(r, c).toString();
+        }
+        rows << cells.join(" ");
+    }
+    return rows;
+}
+
+TEST_F(Sales, TheListHoldsTheSameRowsAsAddingUpEveryPadOfThePeriod)
+{
+    const int joao = addSeller("JOAO PEREIRA", "JOTA"), maria = addSeller("MARIA LIMA", ""),
+              ze = addSeller("ZE SILVA", QString());
+    const int sertao = addRoute("SERTAO", joao), cariri = addRoute("CARIRI", maria), litoral = addRoute("LITORAL", ze);
+    addRoute("SEM VENDAS", ze);
+    // Pads with every summed column, some of them empty; dates on and around both ends.
+    const QString colunas = "codrota, codfunc, dtsaida, dtvolta, vlkits, vlkitsms, qtkits, vlvendido, vlrecebido,"
+                            " vldepositado, vlemmaos, totaldespesas, diastrabalhados, vldiaria, vldevolucao, vlrepassado,"
+                            " qtpecastrocadas, qtpecasdefeitos, vlpecastrocadas, vlpecasdefeitos, vltotal";
+    auto pad = [&](int rota, QString func, const QDate& saida, const QDate& volta, int n) {
+        QStringList v{QString::number(rota), func, sqlDate(saida), sqlDate(volta)};
+        for (int i = 0; i < 17; ++i)
+            v << ((n + i) % 5 == 0 ? QString("null") : QString("%1.%2").arg(n * 7 + i).arg(n % 100, 2, 10, QChar('0')));
+        v[6] = QString::number(n % 4);                    // qtkits
+        v[12] = n % 3 ? QString::number(n % 6) : "null";  // diastrabalhados
+        database().exec("insert into cadbloco (" + colunas + ") values (" + v.join(", ") + ")");
+    };
+    int n = 1;
+    for (const QDate& saida : {today, today.addDays(-1), today.addDays(-60), today.addDays(-120), today.addDays(-121),
+                               today.addDays(1)}) {
+        const QDate volta = saida.addDays(n % 2 ? 20 : -3);
+        pad(sertao, QString::number(joao), saida, volta, n++);
+        pad(sertao, QString::number(maria), saida, volta, n++);
+        pad(cariri, QString::number(maria), saida, volta, n++);
+        pad(litoral, QString::number(ze), saida, volta, n++);
+        pad(litoral, "9999", saida, volta, n++);          // seller gone
+        pad(9999, QString::number(joao), saida, volta, n++);  // route gone
+        pad(cariri, "null", saida, volta, n++);            // no seller
+    }
+    const QSet<QString> severalSellers{"SERTAO"};
+
+    ScreenDriver& d = open("OpVendas");
+    auto* form = qobject_cast<VendasPorRotaForm*>(d.screen());
+    const QDate de = today.addDays(-120);
+    Dataset reference;
+    auto check = [&](const QString& coluna, const QString& pesquisa, const QString& agrupamento) {
+        reference.setSql(listaPadAPad(coluna, de, today, pesquisa, agrupamento));
+        ASSERT_TRUE(reference.open());
+        ASSERT_GT(reference.recordCount(), 0) << pesquisa.toStdString();
+        EXPECT_EQ(rowsOf(*form->lista(), severalSellers), rowsOf(reference, severalSellers))
+            << coluna.toStdString() << pesquisa.toStdString();
+    };
+    check("dtsaida", " and  cadrotavenda.descricao like '%%'", " group by cadrotavenda.CodRotaVenda;");
+    chooseFilter(d, "rgData", 1);
+    check("dtvolta", " and  cadrotavenda.descricao like '%%'", " group by cadrotavenda.CodRotaVenda;");
+    d.type("edtPesquisa", "ARI");
+    check("dtvolta", " and  cadrotavenda.descricao like '%ARI%'", " group by cadrotavenda.CodRotaVenda;");
+    chooseFilter(d, "rgFiltro", 1);
+    d.type("edtPesquisa", "MARIA");
+    check("dtvolta", " and  (cadfunc.nome  like '%MARIA%' or cadfunc.apelido  like '%MARIA%')",
+          " group by cadrotavenda.CodRotaVenda;");
+
+    screen->close();
+    ScreenDriver& s = open("OpVendaRepresentante");
+    form = qobject_cast<VendasPorRotaForm*>(s.screen());
+    check("dtsaida", " and (cadfunc.nome like '%%' or cadfunc.apelido like '%%')", " group by cadrotavenda.CodRotaVenda");
+    s.type("edtPesquisa", "JOTA");
+    check("dtsaida", " and (cadfunc.nome like '%JOTA%' or cadfunc.apelido like '%JOTA%')",
+          " group by cadrotavenda.CodRotaVenda");
 }
 
 TEST_F(Sales, DetailedPrintOfTheSelectedRoute)

@@ -173,6 +173,7 @@ CREATE TABLE IF NOT EXISTS cadbloco (
   KEY idx_cadbloco_codfunc (codfunc),
   -- route deletion check and sales by route
   KEY idx_cadbloco_rota_saida (codrota, dtsaida),
+  -- the sales screens read a period's pads through these two, named in their statement
   KEY idx_cadbloco_dtsaida (dtsaida),
   KEY idx_cadbloco_dtvolta (dtvolta)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
