@@ -912,3 +912,15 @@ Dataset::RowPredicate Dataset::equalsFilter(const Dataset& ds, const QString& fi
         return numeric ? (!v.isNull() && v.toDouble() == number) : v.toString() == wanted;
     };
 }
+
+// ---------------------------------------------------------------- windowed lists (stub)
+
+struct Dataset::Window {};
+void Dataset::setKeyColumn(const QString&) {}
+void Dataset::setWindowed(bool) {}
+bool Dataset::isWindowed() const { return false; }
+void Dataset::setWindowRows(int) {}
+int Dataset::windowRows() { return 0; }
+void Dataset::setBackgroundCount(bool) {}
+bool Dataset::isCounting() const { return false; }
+int Dataset::knownCount() const { return recordCount(); }
