@@ -13,6 +13,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -101,7 +102,7 @@ Statement takeApart(const QString& s)
         int begin, end;
     };
     QList<Word> words;  // the words outside brackets, quotes and comments
-    bool aggregate = false, comma = false;
+    bool aggregate = false;
     int depth = 0;
     for (int i = 0; i < s.size();) {
         const QChar c = s[i];
@@ -135,8 +136,6 @@ Statement takeApart(const QString& s)
             }
             continue;
         }
-        if (c == ',' && depth == 0)
-            comma = true;
         ++i;
     }
     Statement st;
@@ -183,7 +182,6 @@ Statement takeApart(const QString& s)
         else if (st.from[i] == ',' && d == 0)
             fromComma = true;
     }
-    Q_UNUSED(comma);
     if (!joined && !fromComma) {
         static const QRegularExpression name(QStringLiteral("^`?([A-Za-z0-9_$]+)`?(\\s|$)"));
         const auto m = name.match(st.from);
@@ -314,9 +312,12 @@ struct KeysJob {
     std::atomic<qulonglong> connectionId{0};
 };
 
-// Every key present and none twice: otherwise rows cannot be found again by key.
-bool keysUsable(const QVector<QVariant>& keys)
+// Every key present and none twice: otherwise rows cannot be found again by key. A table's own
+// key names one row each: only other keys are checked for repeats.
+bool keysUsable(const QVector<QVariant>& keys, bool checkRepeats)
 {
+    if (!checkRepeats)
+        return std::none_of(keys.cbegin(), keys.cend(), [](const QVariant& k) { return k.isNull(); });
     QSet<QString> seen;
     seen.reserve(keys.size());
     for (const QVariant& k : keys) {
@@ -330,18 +331,18 @@ bool keysUsable(const QVector<QVariant>& keys)
     return true;
 }
 
-void readKeys(QSqlQuery& q, KeysResult& r, const std::atomic<bool>* cancelled)
+void readKeys(QSqlQuery& q, KeysResult& r, bool checkRepeats, const std::atomic<bool>* cancelled)
 {
     while (q.next()) {
         r.keys.push_back(q.value(0));
         if (cancelled && (r.keys.size() & 0xFFF) == 0 && cancelled->load())
             return;
     }
-    r.usable = keysUsable(r.keys);
+    r.usable = keysUsable(r.keys, checkRepeats);
 }
 
-KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, quint64 generation,
-                            std::shared_ptr<KeysJob> job)
+KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,
+                            quint64 generation, std::shared_ptr<KeysJob> job)
 {
     static std::atomic<quint64> serial{0};
     KeysResult r;
@@ -369,7 +370,7 @@ KeysResult keysInBackground(const QString& source, const QString& text, const QV
                     if (!job->cancelled.load() && !q.exec())
                         r.error = q.lastError();
                     else
-                        readKeys(q, r, &job->cancelled);
+                        readKeys(q, r, checkRepeats, &job->cancelled);
                 }
             }
             job->connectionId.store(0);
@@ -395,6 +396,7 @@ struct Dataset::Window {
     QString text;           // the statement as opened
     QVariantHash params;    // its parameters as opened
     QString keyExpression;  // the key as the statement's tables name it
+    bool keyUnique = false; // the key is the table's own: no two rows share it
     int keyIndex = -1;
     bool keysKnown = false;
     QVector<QVector<QVariant>> page;       // the first rows, until the keys arrive
@@ -417,12 +419,17 @@ struct Dataset::Window {
     static QString keyName(Dataset& d)
     {
         Window& w = *d.win_;
+        // A table's own key names one row each; any other key is checked for repeats.
+        w.keyUnique = false;
         if (!w.keyColumn.isEmpty())
             return w.keyColumn;
-        if (!d.keyField_.isEmpty())
+        if (!d.keyField_.isEmpty()) {
+            w.keyUnique = !w.statement.table.isEmpty() && w.statement.table.compare(d.updateTable_, Qt::CaseInsensitive) == 0;
             return d.keyField_;
+        }
         if (w.statement.table.isEmpty())
             return {};
+        w.keyUnique = true;
         static QHash<QString, QString> primaryKeys;  // by database and table
         const QString id = d.db_.databaseName().toLower() + '.' + w.statement.table.toLower();
         const auto it = primaryKeys.constFind(id);
@@ -520,10 +527,6 @@ struct Dataset::Window {
             return loadWhole(d);
         if (!orderReadsTables(w.statement))
             return loadWhole(d);
-        const QString key = keyName(d);
-        w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
-        if (w.keyExpression.isEmpty())
-            return loadWhole(d);
         auto first = run(d, text + QStringLiteral("\nlimit %1").arg(g_windowRows), false);
         if (!first)
             return false;
@@ -532,6 +535,10 @@ struct Dataset::Window {
             adopt(d, std::move(first));
             return true;
         }
+        const QString key = keyName(d);
+        w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
+        if (w.keyExpression.isEmpty())
+            return loadWhole(d);
         d.query_ = std::move(first);
         d.readFields();
         w.keyIndex = d.fieldIndex(key);
@@ -554,13 +561,15 @@ struct Dataset::Window {
         w.page = std::move(page);
         w.active = true;
         d.resultRows_ = int(w.page.size());
-        if (w.background)
-            return true;  // the keys are read once the first rows are shown (startCount)
+        if (w.background) {
+            startCount(d);
+            return true;
+        }
         KeysResult r;
         auto q = run(d, keysStatement(w), true, false);
         if (!q)
             return loadWhole(d);
-        readKeys(*q, r, nullptr);
+        readKeys(*q, r, !w.keyUnique, nullptr);
         if (!r.usable)
             return loadWhole(d);
         takeKeys(d, std::move(r.keys));
@@ -668,8 +677,9 @@ struct Dataset::Window {
         watcher->setFuture(promise->future());
         promise->start();
         QThreadPool::globalInstance()->start([promise, source = d.db_.connectionName(), text = keysStatement(w),
-                                              params = w.params, generation, job = w.job] {
-            promise->addResult(keysInBackground(source, text, params, generation, job));
+                                              params = w.params, repeats = !w.keyUnique, generation,
+                                              job = w.job] {
+            promise->addResult(keysInBackground(source, text, params, repeats, generation, job));
             promise->finish();
         });
         Q_EMIT d.countingChanged(true);
@@ -724,6 +734,27 @@ struct Dataset::Window {
         // Read whole instead: the views learn it once the caller is done.
         if (w.generation != generation)
             QMetaObject::invokeMethod(&d, [&d] { Q_EMIT d.dataChanged(); }, Qt::QueuedConnection);
+    }
+
+    // The connection is about to go: a list short enough is read into memory now and kept there,
+    // like a short result; a long one goes on reading by key on the connection that replaces it.
+    static void detach(Dataset& d)
+    {
+        Window& w = *d.win_;
+        settle(d);
+        if (!w.active || !w.keysKnown || w.keys.size() > 20000)
+            return;
+        QVector<QVector<QVariant>> all(w.keys.size());
+        for (int p = 0; p < w.keys.size(); ++p) {
+            if (!w.rows.contains(p))
+                readAround(d, p);
+            all[p] = w.rows.value(p);
+        }
+        w.active = false;
+        w.rows.clear();
+        w.columns.clear();
+        w.keys.clear();
+        d.detached_ = std::move(all);
     }
 
     // Reads the rows around a position by key.
@@ -886,6 +917,8 @@ QString Dataset::conflictMessage() { return QStringLiteral("O registro foi alter
 // read now, while its handle is valid, and the dataset keeps working from memory.
 void Dataset::detachFromConnection()
 {
+    if (win_->active)
+        Window::detach(*this);
     if (!query_)
         return;
     if (isActive() && query_->isSelect() && detached_.isEmpty()) {
@@ -965,7 +998,6 @@ bool Dataset::open()
     bof_ = true;
     Q_EMIT dataChanged();
     Q_EMIT afterOpen();
-    Window::startCount(*this);
     return true;
 }
 
@@ -1021,7 +1053,6 @@ bool Dataset::refresh()
     if (!key.isNull() && locate(keyField_, key))
         return true;
     setCurrent(knownCount() == 0 ? -1 : qBound(0, oldRow, knownCount() - 1));
-    Window::startCount(*this);
     return true;
 }
 
@@ -1137,8 +1168,11 @@ QString Dataset::baseText(int baseRow, int index) const
 {
     const bool fromResult = baseRow >= 0 && baseRow < resultRows_ && !(isEditing() && baseRow == editingBase_)
                             && !overlay_.contains(baseRow);
-    if (fromResult && win_->active && index >= 0 && index < fieldNames_.size())
-        return Window::column(*this, index).value(baseRow).toString();
+    if (fromResult && win_->active && index >= 0 && index < fieldNames_.size()) {
+        Window::settle(*this);
+        if (win_->active)
+            return Window::column(*this, index).value(baseRow).toString();
+    }
     if (!fromResult || !query_ || index < 0 || index >= fieldNames_.size())
         return baseValue(baseRow, index).toString();
     auto it = columnTexts_.find(index);
