@@ -21,6 +21,7 @@ protected:
         db_ = std::make_unique<TestDatabase>(false, false);
         db_->exec("create table item (id int not null auto_increment primary key, nome varchar(30) not null,"
                   " grupo int not null, valor decimal(15,2))");
+        db_->exec("set session max_recursive_iterations = 100000");
         // 7919 * n modulo the prime 3001 gives every number from 1 to 3000 once.
         db_->exec(QStringLiteral("insert into item (nome, grupo, valor) with recursive seq(n) as (select 1 union all"
                                  " select n + 1 from seq where n < %1) select concat('N', lpad((n * 7919) %% 3001, 5, '0')),"
