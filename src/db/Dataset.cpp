@@ -9,6 +9,12 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -23,14 +29,887 @@ QString statementText(const QStringList& lines)
 
 }  // namespace
 
+// ---------------------------------------------------------------- lists read by window
+
+namespace {
+
+// Functions whose call makes a statement one row of totals.
+const QSet<QString>& aggregateFunctions()
+{
+    static const QSet<QString> names{"count", "sum", "min", "max", "avg", "group_concat", "std", "stddev",
+                                     "stddev_pop", "stddev_samp", "variance", "var_pop", "var_samp", "bit_and",
+                                     "bit_or", "bit_xor", "json_arrayagg", "json_objectagg"};
+    return names;
+}
+
+// Words that make a statement's rows more than a filtered, ordered read of its tables.
+const QSet<QString>& refusedWords()
+{
+    static const QSet<QString> words{"group", "having", "limit", "union", "into", "for", "lock", "procedure",
+                                     "window", "over", "distinct", "distinctrow", "offset", "intersect", "except",
+                                     "sql_calc_found_rows", "returning"};
+    return words;
+}
+
+// Moves past a quoted text or name starting at i; returns the position after it.
+int skipQuoted(const QString& s, int i)
+{
+    const QChar quote = s[i];
+    ++i;
+    while (i < s.size()) {
+        if (s[i] == '\\' && quote != '`') {
+            i += 2;
+            continue;
+        }
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// Moves past a comment starting at i, or returns i when none starts there.
+int skipComment(const QString& s, int i)
+{
+    if (s[i] == '#' || (s[i] == '-' && i + 1 < s.size() && s[i + 1] == '-')) {
+        while (i < s.size() && s[i] != '\n')
+            ++i;
+        return i;
+    }
+    if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+        const int end = s.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? int(s.size()) : end + 2;
+    }
+    return i;
+}
+
+// A plain read of tables taken apart: the select list, the tables, the condition, the order.
+struct Statement {
+    bool windowable = false;
+    QString select, from, where, order;
+    QString table;  // the one table read, when only one is
+};
+
+Statement takeApart(const QString& s)
+{
+    struct Word {
+        QString word;
+        int begin, end;
+    };
+    QList<Word> words;  // the words outside brackets, quotes and comments
+    bool aggregate = false;
+    int depth = 0;
+    for (int i = 0; i < s.size();) {
+        const QChar c = s[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            i = skipQuoted(s, i);
+            continue;
+        }
+        const int after = skipComment(s, i);
+        if (after != i) {
+            i = after;
+            continue;
+        }
+        if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++i;
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == '_') {
+            const int begin = i;
+            while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == '_' || s[i] == '$'))
+                ++i;
+            // A name after a dot is a column of a table, a number is no word.
+            if (depth == 0 && !c.isDigit() && !(begin > 0 && (s[begin - 1] == '.' || s[begin - 1] == ':'))) {
+                const QString word = s.mid(begin, i - begin).toLower();
+                words << Word{word, begin, i};
+                int j = i;
+                while (j < s.size() && s[j].isSpace())
+                    ++j;
+                if (j < s.size() && s[j] == '(' && aggregateFunctions().contains(word))
+                    aggregate = true;
+            }
+            continue;
+        }
+        ++i;
+    }
+    Statement st;
+    if (depth != 0 || aggregate || words.isEmpty() || words[0].word != QLatin1String("select"))
+        return st;
+    int from = -1, where = -1, order = -1;
+    bool joined = false;
+    for (int k = 1; k < words.size(); ++k) {
+        const QString& w = words[k].word;
+        if (refusedWords().contains(w))
+            return st;
+        if (w == QLatin1String("from")) {
+            if (from >= 0)
+                return st;
+            from = k;
+        } else if (w == QLatin1String("where") && from >= 0 && where < 0 && order < 0) {
+            where = k;
+        } else if (w == QLatin1String("order") && k + 1 < words.size() && words[k + 1].word == QLatin1String("by")) {
+            if (order >= 0)
+                return st;
+            order = k;
+        } else if (from >= 0 && where < 0 && order < 0 && (w == QLatin1String("join") || w == QLatin1String("straight_join"))) {
+            joined = true;
+        }
+    }
+    // Without an order the rows come in no promised order, and two reads could differ.
+    if (from < 0 || order < 0 || order < from)
+        return st;
+    st.select = s.mid(words[0].end, words[from].begin - words[0].end).trimmed();
+    const int fromEnd = where >= 0 ? words[where].begin : words[order].begin;
+    st.from = s.mid(words[from].end, fromEnd - words[from].end).trimmed();
+    if (where >= 0)
+        st.where = s.mid(words[where].end, words[order].begin - words[where].end).trimmed();
+    st.order = s.mid(words[order + 1].end).trimmed();
+    if (st.select.isEmpty() || st.from.isEmpty() || st.order.isEmpty())
+        return st;
+    // One table: no join and no comma between the tables.
+    bool fromComma = false;
+    for (int i = 0, d = 0; i < st.from.size(); ++i) {
+        if (st.from[i] == '(')
+            ++d;
+        else if (st.from[i] == ')')
+            --d;
+        else if (st.from[i] == ',' && d == 0)
+            fromComma = true;
+    }
+    if (!joined && !fromComma) {
+        static const QRegularExpression name(QStringLiteral("^`?([A-Za-z0-9_$]+)`?(\\s|$)"));
+        const auto m = name.match(st.from);
+        if (m.hasMatch())
+            st.table = m.captured(1);
+    }
+    st.windowable = true;
+    return st;
+}
+
+// The items of a select list.
+QStringList selectItems(const QString& list)
+{
+    QStringList items;
+    int depth = 0, begin = 0;
+    for (int i = 0; i < list.size();) {
+        const QChar c = list[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            i = skipQuoted(list, i);
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && depth == 0) {
+            items << list.mid(begin, i - begin).trimmed();
+            begin = i + 1;
+        }
+        ++i;
+    }
+    items << list.mid(begin).trimmed();
+    return items;
+}
+
+// The expression of the select list that gives the column of this name, or empty when the list
+// does not say it plainly.
+QString expressionOf(const Statement& st, const QString& name)
+{
+    static const QRegularExpression star(QStringLiteral("^`?([A-Za-z0-9_$]+)`?\\s*\\.\\s*\\*$"));
+    static const QRegularExpression column(QStringLiteral("^(?:`?[A-Za-z0-9_$]+`?\\s*\\.\\s*)?`?([A-Za-z0-9_$]+)`?$"));
+    static const QRegularExpression aliased(QStringLiteral("^(.*\\S)\\s+(?:as\\s+)?`?([A-Za-z0-9_$]+)`?$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    bool plainStar = false;
+    QStringList qualifiedStars;
+    for (const QString& item : selectItems(st.select)) {
+        if (item == QLatin1String("*")) {
+            plainStar = true;
+            continue;
+        }
+        if (const auto m = star.match(item); m.hasMatch()) {
+            qualifiedStars << m.captured(1);
+            continue;
+        }
+        if (const auto m = column.match(item); m.hasMatch()) {
+            if (m.captured(1).compare(name, Qt::CaseInsensitive) == 0)
+                return item;
+            continue;
+        }
+        if (const auto m = aliased.match(item); m.hasMatch() && m.captured(2).compare(name, Qt::CaseInsensitive) == 0)
+            return m.captured(1);
+    }
+    if (plainStar && qualifiedStars.isEmpty() && !st.table.isEmpty())
+        return "`" + name + "`";
+    if (!plainStar && qualifiedStars.size() == 1)
+        return "`" + qualifiedStars.first() + "`.`" + name + "`";
+    return {};
+}
+
+// The order names columns of the tables, not names given in the select list nor positions in it:
+// the keys are read in that order without the select list.
+bool orderReadsTables(const Statement& st)
+{
+    static const QRegularExpression aliased(QStringLiteral("\\s(?:as\\s+)?`?([A-Za-z0-9_$]+)`?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression position(QStringLiteral("(^|,)\\s*\\d"));
+    if (position.match(st.order).hasMatch())
+        return false;
+    for (const QString& item : selectItems(st.select)) {
+        const auto m = aliased.match(item);
+        if (!m.hasMatch())
+            continue;
+        const QRegularExpression word("(^|[^A-Za-z0-9_$.`])`?" + QRegularExpression::escape(m.captured(1)) + "`?($|[^A-Za-z0-9_$])",
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (word.match(st.order).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+// A key as a literal of a statement: numbers as they are, everything else quoted.
+QString keyLiteral(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Char:
+        return QString::number(v.toLongLong());
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::UChar:
+        return QString::number(v.toULongLong());
+    case QMetaType::QDate:
+        return sqlText(v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return sqlText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    default:
+        return sqlText(v.toString());
+    }
+}
+
+// Binds the named parameters the text uses.
+void bindParams(QSqlQuery& q, const QString& text, const QVariantHash& params)
+{
+    static const QString boundary = QStringLiteral("(?![A-Za-z0-9_])");
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (text.contains(QRegularExpression(":" + QRegularExpression::escape(it.key()) + boundary)))
+            q.bindValue(":" + it.key(), it.value());
+}
+
+// The keys of a list in its order, read on a connection of their own.
+struct KeysResult {
+    quint64 generation = 0;
+    QVector<QVariant> keys;
+    bool usable = true;  // every key present and different
+    QSqlError error;
+};
+
+// A reading of keys in flight: told to stop, and the server's id of its connection to stop it.
+struct KeysJob {
+    std::atomic<bool> cancelled{false};
+    std::atomic<qulonglong> connectionId{0};
+};
+
+// Every key present and none twice: otherwise rows cannot be found again by key. A table's own
+// key names one row each: only other keys are checked for repeats.
+bool keysUsable(const QVector<QVariant>& keys, bool checkRepeats)
+{
+    if (!checkRepeats)
+        return std::none_of(keys.cbegin(), keys.cend(), [](const QVariant& k) { return k.isNull(); });
+    QSet<QString> seen;
+    seen.reserve(keys.size());
+    for (const QVariant& k : keys) {
+        if (k.isNull())
+            return false;
+        const QString text = k.toString();
+        if (seen.contains(text))
+            return false;
+        seen.insert(text);
+    }
+    return true;
+}
+
+void readKeys(QSqlQuery& q, KeysResult& r, bool checkRepeats, const std::atomic<bool>* cancelled)
+{
+    while (q.next()) {
+        r.keys.push_back(q.value(0));
+        if (cancelled && (r.keys.size() & 0xFFF) == 0 && cancelled->load())
+            return;
+    }
+    r.usable = keysUsable(r.keys, checkRepeats);
+}
+
+KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,
+                            quint64 generation, std::shared_ptr<KeysJob> job)
+{
+    static std::atomic<quint64> serial{0};
+    KeysResult r;
+    r.generation = generation;
+    const QString name = QStringLiteral("ventora-keys-%1").arg(++serial);
+    {
+        QSqlDatabase c = QSqlDatabase::cloneDatabase(source, name);
+        if (!c.open()) {
+            r.error = c.lastError();
+        } else {
+            QSqlQuery session(c);
+            QSqlQuery id(c);
+            // The session of every connection of the program: its character set and its mode.
+            if (!session.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode='%1'").arg(Db::kSqlMode))) {
+                r.error = session.lastError();
+            } else if (!job->cancelled.load()) {
+                if (id.exec(QStringLiteral("select connection_id()")) && id.next())
+                    job->connectionId.store(id.value(0).toULongLong());
+                QSqlQuery q(c);
+                q.setForwardOnly(true);
+                if (!q.prepare(text)) {
+                    r.error = q.lastError();
+                } else {
+                    bindParams(q, text, params);
+                    if (!job->cancelled.load() && !q.exec())
+                        r.error = q.lastError();
+                    else
+                        readKeys(q, r, checkRepeats, &job->cancelled);
+                }
+            }
+            job->connectionId.store(0);
+            c.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return r;
+}
+
+int g_windowRows = 200;
+
+}  // namespace
+
+struct Dataset::Window {
+    bool enabled = true;
+    bool background = false;
+    QString keyColumn;  // declared by the screen
+
+    // The list now open.
+    bool active = false;
+    Statement statement;
+    QString text;           // the statement as opened
+    QVariantHash params;    // its parameters as opened
+    QString keyExpression;  // the key as the statement's tables name it
+    bool keyUnique = false; // the key is the table's own: no two rows share it
+    int keyIndex = -1;
+    bool keysKnown = false;
+    QVector<QVector<QVariant>> page;       // the first rows, until the keys arrive
+    QVector<QVariant> keys;                // every row's key, in order
+    QHash<int, QVector<QVariant>> rows;    // rows read by key, by position
+    QHash<int, QVector<QVariant>> columns; // whole columns read for a filter or a search
+    QHash<QString, int> positions;         // position of each key, built when a column is read
+    bool failureReported = false;
+
+    // The keys being read in the background.
+    quint64 generation = 0;
+    std::shared_ptr<KeysJob> job;
+    QPointer<QFutureWatcher<KeysResult>> watcher;
+    bool applied = false;  // the keys arrived and were taken while someone waited for them
+
+    bool counting() const { return active && !keysKnown; }
+
+    // The key's column of the statement's rows: the declared one, the update target's, or the
+    // single table's own primary key.
+    static QString keyName(Dataset& d)
+    {
+        Window& w = *d.win_;
+        // A table's own key names one row each; any other key is checked for repeats.
+        w.keyUnique = false;
+        if (!w.keyColumn.isEmpty())
+            return w.keyColumn;
+        if (!d.keyField_.isEmpty()) {
+            w.keyUnique = !w.statement.table.isEmpty() && w.statement.table.compare(d.updateTable_, Qt::CaseInsensitive) == 0;
+            return d.keyField_;
+        }
+        if (w.statement.table.isEmpty())
+            return {};
+        w.keyUnique = true;
+        static QHash<QString, QString> primaryKeys;  // by database and table
+        const QString id = d.db_.databaseName().toLower() + '.' + w.statement.table.toLower();
+        const auto it = primaryKeys.constFind(id);
+        if (it != primaryKeys.cend())
+            return *it;
+        QSqlQuery q(d.db_);
+        q.prepare(QStringLiteral("select column_name from information_schema.key_column_usage where table_schema = database()"
+                                 " and table_name = ? and constraint_name = 'PRIMARY'"));
+        q.addBindValue(w.statement.table);
+        if (!q.exec())
+            return {};
+        QStringList columns;
+        while (q.next())
+            columns << q.value(0).toString();
+        const QString key = columns.size() == 1 ? columns.first() : QString();
+        primaryKeys.insert(id, key);
+        return key;
+    }
+
+    // Runs a statement on the dataset's connection with its parameters; null (reported) on failure.
+    static std::unique_ptr<QSqlQuery> run(Dataset& d, const QString& text, bool forwardOnly, bool report = true)
+    {
+        if (!d.db_.isOpen() && d.db_.connectionName() == Db::kConnectionName && !Db::open()) {
+            const QSqlError e = Db::lastOpenError();
+            const bool lost = !e.isValid() || Db::isConnectionLost(e);
+            d.fail(lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e), Db::errorText(e));
+            return nullptr;
+        }
+        auto q = std::make_unique<QSqlQuery>(d.db_);
+        q->setForwardOnly(forwardOnly);
+        bool ok = q->prepare(text);
+        if (ok) {
+            bindParams(*q, text, d.params_);
+            ok = q->exec();
+        }
+        if (!ok) {
+            if (report)
+                d.fail(q->lastError());
+            else
+                d.lastError_ = Db::errorText(q->lastError());
+            return nullptr;
+        }
+        return q;
+    }
+
+    // Stops the reading in flight; its result will not be shown.
+    static void supersede(Dataset& d)
+    {
+        Window& w = *d.win_;
+        ++w.generation;
+        if (w.watcher) {
+            w.watcher->disconnect();
+            w.watcher->deleteLater();
+            w.watcher = nullptr;
+        }
+        if (w.job) {
+            w.job->cancelled.store(true);
+            const qulonglong id = w.job->connectionId.load();
+            if (id != 0 && d.db_.isOpen()) {
+                QSqlQuery kill(d.db_);
+                kill.exec(QStringLiteral("kill query %1").arg(id));
+            }
+            w.job.reset();
+        }
+    }
+
+    static void reset(Dataset& d)
+    {
+        Window& w = *d.win_;
+        const bool wasCounting = w.counting();
+        supersede(d);
+        w.active = false;
+        w.keysKnown = false;
+        w.applied = false;
+        w.failureReported = false;
+        w.keyIndex = -1;
+        w.page.clear();
+        w.keys.clear();
+        w.rows.clear();
+        w.columns.clear();
+        w.positions.clear();
+        if (wasCounting)
+            Q_EMIT d.countingChanged(false);
+    }
+
+    // Reads the statement: a short result whole, a long one by window. False when the server
+    // refused it (reported).
+    static bool load(Dataset& d)
+    {
+        reset(d);
+        Window& w = *d.win_;
+        const QString text = statementText(d.sql_);
+        w.statement = w.enabled ? takeApart(text) : Statement();
+        if (!w.statement.windowable)
+            return loadWhole(d);
+        if (!orderReadsTables(w.statement))
+            return loadWhole(d);
+        auto first = run(d, text + QStringLiteral("\nlimit %1").arg(g_windowRows), false);
+        if (!first)
+            return false;
+        if (first->size() < g_windowRows) {
+            // The whole list fits in its first rows.
+            adopt(d, std::move(first));
+            return true;
+        }
+        const QString key = keyName(d);
+        w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
+        if (w.keyExpression.isEmpty())
+            return loadWhole(d);
+        d.query_ = std::move(first);
+        d.readFields();
+        w.keyIndex = d.fieldIndex(key);
+        if (w.keyIndex < 0)
+            return loadWhole(d);
+        QVector<QVector<QVariant>> page;
+        page.reserve(g_windowRows);
+        while (d.query_->next()) {
+            QVector<QVariant> row(d.fieldNames_.size());
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = d.query_->value(i);
+            page.push_back(std::move(row));
+        }
+        d.query_.reset();
+        d.queryPos_ = -1;
+        d.detached_.clear();
+        d.columnTexts_.clear();
+        w.text = text;
+        w.params = d.params_;
+        w.page = std::move(page);
+        w.active = true;
+        d.resultRows_ = int(w.page.size());
+        if (w.background) {
+            startCount(d);
+            return true;
+        }
+        KeysResult r;
+        auto q = run(d, keysStatement(w), true, false);
+        if (!q)
+            return loadWhole(d);
+        readKeys(*q, r, !w.keyUnique, nullptr);
+        if (!r.usable)
+            return loadWhole(d);
+        takeKeys(d, std::move(r.keys));
+        return true;
+    }
+
+    static void adopt(Dataset& d, std::unique_ptr<QSqlQuery> q)
+    {
+        d.query_ = std::move(q);
+        d.queryPos_ = -1;
+        d.detached_.clear();
+        d.columnTexts_.clear();
+        d.resultRows_ = qMax(0, d.query_->size());
+        d.readFields();
+    }
+
+    static bool loadWhole(Dataset& d)
+    {
+        reset(d);
+        if (!d.runQuery())
+            return false;
+        if (!d.query_->isSelect()) {
+            d.query_.reset();
+            d.fail(QStringLiteral("A consulta não retornou registros"));
+            return false;
+        }
+        adopt(d, std::move(d.query_));
+        return true;
+    }
+
+    static QString keysStatement(const Window& w)
+    {
+        QString text = "select " + w.keyExpression + "\nfrom " + w.statement.from;
+        if (!w.statement.where.isEmpty())
+            text += "\nwhere " + w.statement.where;
+        return text + "\norder by " + w.statement.order;
+    }
+
+    // The keys arrived: positions become places in the key list. The first rows already read
+    // keep their values, and the current row stays the same row.
+    static void takeKeys(Dataset& d, QVector<QVariant> keys)
+    {
+        Window& w = *d.win_;
+        const int current = d.current_;
+        const QString currentKey = current >= 0 && current < w.page.size() ? w.page[current][w.keyIndex].toString() : QString();
+        QHash<QString, int> inPage;
+        for (int j = 0; j < w.page.size(); ++j)
+            inPage.insert(w.page[j][w.keyIndex].toString(), j);
+        int moved = -1;
+        const int look = qMin(int(keys.size()), int(w.page.size()) * 2);
+        for (int p = 0; p < look; ++p) {
+            const auto it = inPage.constFind(keys[p].toString());
+            if (it == inPage.cend())
+                continue;
+            w.rows.insert(p, w.page[*it]);
+            if (*it == current)
+                moved = p;
+        }
+        for (int p = look; moved < 0 && !currentKey.isEmpty() && p < keys.size(); ++p)
+            if (keys[p].toString() == currentKey)
+                moved = p;
+        w.page.clear();
+        w.keys = std::move(keys);
+        w.keysKnown = true;
+        d.resultRows_ = int(w.keys.size());
+        d.columnTexts_.clear();
+        d.rebuildView();
+        if (current >= 0)
+            d.current_ = moved >= 0 ? moved : qMin(current, d.knownCount() - 1);
+    }
+
+    // Starts reading the keys in the background after an open that showed the first rows.
+    static void startCount(Dataset& d)
+    {
+        Window& w = *d.win_;
+        if (!w.counting())
+            return;
+        const quint64 generation = w.generation;
+        w.job = std::make_shared<KeysJob>();
+        w.applied = false;
+        auto* watcher = new QFutureWatcher<KeysResult>(&d);
+        w.watcher = watcher;
+        QObject::connect(watcher, &QFutureWatcherBase::finished, &d, [&d, watcher, generation] {
+            watcher->deleteLater();
+            Window& w = *d.win_;
+            if (w.generation != generation)
+                return;
+            w.watcher = nullptr;
+            const int before = d.current_;
+            if (!w.applied)
+                arrived(d, watcher->result());
+            w.job.reset();
+            w.applied = false;
+            if (!d.isActive())
+                return;
+            Q_EMIT d.dataChanged();
+            if (d.current_ != before) {
+                const int row = d.current_;
+                d.current_ = -2;
+                d.setCurrent(row);
+            }
+            Q_EMIT d.countingChanged(false);
+        });
+        auto promise = std::make_shared<QPromise<KeysResult>>();
+        watcher->setFuture(promise->future());
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, source = d.db_.connectionName(), text = keysStatement(w),
+                                              params = w.params, repeats = !w.keyUnique, generation,
+                                              job = w.job] {
+            promise->addResult(keysInBackground(source, text, params, repeats, generation, job));
+            promise->finish();
+        });
+        Q_EMIT d.countingChanged(true);
+    }
+
+    // What the background reading brought: the keys, or a list that must be read whole.
+    static void arrived(Dataset& d, KeysResult r)
+    {
+        Window& w = *d.win_;
+        if (!r.error.isValid() && r.usable) {
+            takeKeys(d, std::move(r.keys));
+            return;
+        }
+        if (r.error.isValid() && Db::isConnectionLost(r.error)) {
+            // The first rows stay; the rest cannot be read now.
+            w.page.squeeze();
+            w.keys.clear();
+            for (const auto& row : std::as_const(w.page))
+                w.keys << row[w.keyIndex];
+            w.keysKnown = true;
+            w.rows.clear();
+            for (int p = 0; p < w.page.size(); ++p)
+                w.rows.insert(p, w.page[p]);
+            w.page.clear();
+            d.fail(r.error);
+            return;
+        }
+        // Keys that do not name one row each, or a statement whose key the server did not take:
+        // the list is read whole, as it always could be.
+        const int row = d.current_;
+        if (!loadWhole(d)) {
+            d.close();
+            return;
+        }
+        d.rebuildView();
+        d.current_ = qMin(row, d.knownCount() - 1);
+    }
+
+    // Waits for the keys being read: whatever needs the whole list (its count, its last row, a
+    // filter, an edit) cannot go on without them.
+    static void settle(const Dataset& cd)
+    {
+        Dataset& d = const_cast<Dataset&>(cd);
+        Window& w = *d.win_;
+        if (!w.counting() || w.applied || !w.watcher)
+            return;
+        QFuture<KeysResult> future = w.watcher->future();
+        future.waitForFinished();
+        w.applied = true;
+        const quint64 generation = w.generation;
+        arrived(d, future.result());
+        // Read whole instead: the views learn it once the caller is done.
+        if (w.generation != generation)
+            QMetaObject::invokeMethod(&d, [&d] { Q_EMIT d.dataChanged(); }, Qt::QueuedConnection);
+    }
+
+    // The connection is about to go: a list short enough is read into memory now and kept there,
+    // like a short result; a long one goes on reading by key on the connection that replaces it.
+    static void detach(Dataset& d)
+    {
+        Window& w = *d.win_;
+        settle(d);
+        if (!w.active || !w.keysKnown || w.keys.size() > 20000)
+            return;
+        QVector<QVector<QVariant>> all(w.keys.size());
+        for (int p = 0; p < w.keys.size(); ++p) {
+            if (!w.rows.contains(p))
+                readAround(d, p);
+            all[p] = w.rows.value(p);
+        }
+        w.active = false;
+        w.rows.clear();
+        w.columns.clear();
+        w.keys.clear();
+        d.detached_ = std::move(all);
+    }
+
+    // Reads the rows around a position by key.
+    static void readAround(Dataset& d, int pos)
+    {
+        Window& w = *d.win_;
+        const int chunk = qMax(1, g_windowRows);
+        const int begin = pos - pos % chunk;
+        const int end = qMin(int(w.keys.size()), begin + chunk);
+        if (w.rows.size() + chunk > qMax(2000, chunk * 8))
+            w.rows.clear();
+        QHash<QString, int> wanted;
+        QStringList literals;
+        for (int p = begin; p < end; ++p) {
+            if (w.rows.contains(p))
+                continue;
+            wanted.insert(w.keys[p].toString(), p);
+            literals << keyLiteral(w.keys[p]);
+        }
+        if (literals.isEmpty())
+            return;
+        QString text = "select " + w.statement.select + "\nfrom " + w.statement.from + "\nwhere ";
+        if (!w.statement.where.isEmpty())
+            text += "(" + w.statement.where + ") and ";
+        text += w.keyExpression + " in (" + literals.join(',') + ")";
+        QSqlQuery q(d.db_);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(text);
+        if (ok) {
+            bindParams(q, text, w.params);
+            ok = q.exec();
+        }
+        if (ok) {
+            while (q.next()) {
+                const auto found = wanted.find(q.value(w.keyIndex).toString());
+                if (found == wanted.end())
+                    continue;
+                const int p = found.value();
+                wanted.erase(found);
+                QVector<QVariant> row(d.fieldNames_.size());
+                for (int i = 0; i < row.size(); ++i)
+                    row[i] = q.value(i);
+                w.rows.insert(p, std::move(row));
+            }
+        }
+        // Rows deleted by another copy since the keys were read show empty; a failed read is
+        // reported once.
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            QVector<QVariant> row(d.fieldNames_.size());
+            row[w.keyIndex] = w.keys[it.value()];
+            w.rows.insert(it.value(), row);
+        }
+        if (!ok && !w.failureReported) {
+            w.failureReported = true;
+            const QSqlError e = q.lastError();
+            QMetaObject::invokeMethod(&d, [&d, e] { d.fail(e); }, Qt::QueuedConnection);
+        }
+    }
+
+    static QVariant value(const Dataset& cd, int pos, int index)
+    {
+        Dataset& d = const_cast<Dataset&>(cd);
+        Window& w = *d.win_;
+        if (!w.keysKnown)
+            return w.page.value(pos).value(index);
+        if (pos < 0 || pos >= w.keys.size())
+            return {};
+        if (index == w.keyIndex)
+            return w.keys[pos];
+        auto it = w.rows.constFind(pos);
+        if (it == w.rows.cend()) {
+            const auto col = w.columns.constFind(index);
+            if (col != w.columns.cend())
+                return col->value(pos);
+            readAround(d, pos);
+            it = w.rows.constFind(pos);
+        }
+        return it == w.rows.cend() ? QVariant() : it->value(index);
+    }
+
+    // One column of every row, for a filter or a search: read in one statement by key.
+    static const QVector<QVariant>& column(const Dataset& cd, int index)
+    {
+        Dataset& d = const_cast<Dataset&>(cd);
+        Window& w = *d.win_;
+        settle(d);
+        static const QVector<QVariant> none;
+        if (index < 0 || index >= d.fieldNames_.size() || !w.active)
+            return none;
+        auto it = w.columns.find(index);
+        if (it != w.columns.end())
+            return *it;
+        QVector<QVariant> values(w.keys.size());
+        if (index == w.keyIndex) {
+            values = w.keys;
+            return *w.columns.insert(index, std::move(values));
+        }
+        const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
+        bool ok = false;
+        if (!expression.isEmpty()) {
+            if (w.positions.isEmpty()) {
+                w.positions.reserve(w.keys.size());
+                for (int p = 0; p < w.keys.size(); ++p)
+                    w.positions.insert(w.keys[p].toString(), p);
+            }
+            QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
+            if (!w.statement.where.isEmpty())
+                text += "\nwhere " + w.statement.where;
+            QSqlQuery q(d.db_);
+            q.setForwardOnly(true);
+            ok = q.prepare(text);
+            if (ok) {
+                bindParams(q, text, w.params);
+                ok = q.exec();
+            }
+            while (ok && q.next()) {
+                const auto p = w.positions.constFind(q.value(0).toString());
+                if (p != w.positions.cend())
+                    values[*p] = q.value(1);
+            }
+        }
+        if (!ok) {
+            // Read through the rows, window by window.
+            for (int p = 0; p < w.keys.size(); ++p)
+                values[p] = value(d, p, index);
+        }
+        // Rows already read show what they held when read.
+        for (auto r = w.rows.cbegin(); r != w.rows.cend(); ++r)
+            values[r.key()] = r->value(index);
+        return *w.columns.insert(index, std::move(values));
+    }
+};
+
+void Dataset::setKeyColumn(const QString& field) { win_->keyColumn = field; }
+void Dataset::setWindowed(bool on) { win_->enabled = on; }
+bool Dataset::isWindowed() const { return win_->active; }
+void Dataset::setWindowRows(int rows) { g_windowRows = qMax(2, rows); }
+int Dataset::windowRows() { return g_windowRows; }
+void Dataset::setBackgroundCount(bool on) { win_->background = on; }
+bool Dataset::isCounting() const { return win_->counting(); }
+
+
 Dataset::Dataset(QObject* parent, QSqlDatabase db)
     : QObject(parent)
     , db_(db.isValid() ? db : Db::connection())
+    , win_(std::make_unique<Window>())
 {
     Db::watchConnection(this, db_.connectionName(), [this] { detachFromConnection(); });
 }
 
-Dataset::~Dataset() { Db::unwatchConnection(this); }
+Dataset::~Dataset()
+{
+    Db::unwatchConnection(this);
+    Window::reset(*this);
+}
 
 QString Dataset::conflictMessage() { return QStringLiteral("O registro foi alterado ou excluído por outro usuário."); }
 
@@ -38,6 +917,8 @@ QString Dataset::conflictMessage() { return QStringLiteral("O registro foi alter
 // read now, while its handle is valid, and the dataset keeps working from memory.
 void Dataset::detachFromConnection()
 {
+    if (win_->active)
+        Window::detach(*this);
     if (!query_)
         return;
     if (isActive() && query_->isSelect() && detached_.isEmpty()) {
@@ -89,30 +970,9 @@ void Dataset::fail(const QSqlError& error)
 
 bool Dataset::runQuery()
 {
-    if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName && !Db::open()) {
-        const QSqlError e = Db::lastOpenError();
-        const bool lost = !e.isValid() || Db::isConnectionLost(e);
-        fail(lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e), Db::errorText(e));
+    auto q = Window::run(*this, statementText(sql_), false);
+    if (!q)
         return false;
-    }
-    auto q = std::make_unique<QSqlQuery>(db_);
-    q->setForwardOnly(false);
-    const QString text = statementText(sql_);
-    bool ok = q->prepare(text);
-    if (ok) {
-        for (auto it = params_.cbegin(); it != params_.cend(); ++it) {
-            static const QString boundary = QStringLiteral("(?![A-Za-z0-9_])");
-            if (text.contains(QRegularExpression(":" + QRegularExpression::escape(it.key()) + boundary)))
-                q->bindValue(":" + it.key(), it.value());
-        }
-        ok = q->exec();
-    }
-    if (!ok) {
-        const QSqlError e = q->lastError();
-        q.reset();
-        fail(e);
-        return false;
-    }
     query_ = std::move(q);
     queryPos_ = -1;
     detached_.clear();
@@ -125,15 +985,8 @@ bool Dataset::open()
     if (isActive())
         close();
     lastError_.clear();
-    if (!runQuery())
+    if (!Window::load(*this))
         return false;
-    if (!query_->isSelect()) {
-        query_.reset();
-        fail(QStringLiteral("A consulta não retornou registros"));
-        return false;
-    }
-    resultRows_ = qMax(0, query_->size());
-    readFields();
     overlay_.clear();
     appended_.clear();
     deleted_.clear();
@@ -141,7 +994,7 @@ bool Dataset::open()
     rebuildView();
     setState(Browse);
     current_ = -2;  // force the scroll notification
-    setCurrent(recordCount() > 0 ? 0 : -1);
+    setCurrent(knownCount() > 0 ? 0 : -1);
     bof_ = true;
     Q_EMIT dataChanged();
     Q_EMIT afterOpen();
@@ -152,6 +1005,7 @@ void Dataset::close()
 {
     if (!isActive())
         return;
+    Window::reset(*this);
     query_.reset();
     queryPos_ = -1;
     detached_.clear();
@@ -183,21 +1037,22 @@ bool Dataset::refresh()
     const QVariant key = keyIdx >= 0 && current_ >= 0 ? value(keyIdx) : QVariant();
     const int oldRow = current_;
     RowPredicate filter = filter_;
-    if (!runQuery())
+    if (!Window::load(*this))
         return false;
-    resultRows_ = qMax(0, query_->size());
-    readFields();
     overlay_.clear();
     appended_.clear();
     deleted_.clear();
     pending_.clear();
     filter_ = filter;
+    // A filter reads every row: the whole list is needed first.
+    if (filter_ && win_->counting())
+        Window::settle(*this);
     rebuildView();
     current_ = -2;
     Q_EMIT dataChanged();
     if (!key.isNull() && locate(keyField_, key))
         return true;
-    setCurrent(recordCount() == 0 ? -1 : qBound(0, oldRow, recordCount() - 1));
+    setCurrent(knownCount() == 0 ? -1 : qBound(0, oldRow, knownCount() - 1));
     return true;
 }
 
@@ -213,7 +1068,8 @@ bool Dataset::execSql()
 
 void Dataset::readFields()
 {
-    record_ = query_->record();
+    if (query_)
+        record_ = query_->record();
     fieldNames_.clear();
     fieldIndex_.clear();
     for (int i = 0; i < record_.count(); ++i) {
@@ -257,11 +1113,17 @@ bool Dataset::loadTableColumns()
 
 // ---------------------------------------------------------------- rows
 
-int Dataset::recordCount() const { return useView_ ? int(view_.size()) : resultRows_; }
+int Dataset::recordCount() const
+{
+    Window::settle(*this);
+    return knownCount();
+}
+
+int Dataset::knownCount() const { return useView_ ? int(view_.size()) : resultRows_; }
 
 int Dataset::baseOf(int row) const
 {
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || row >= knownCount())
         return -1;
     return useView_ ? view_[row] : row;
 }
@@ -295,6 +1157,8 @@ QVariant Dataset::baseValue(int baseRow, int index) const
     const auto it = overlay_.constFind(baseRow);
     if (it != overlay_.cend())
         return it->value(index);
+    if (win_->active)
+        return Window::value(*this, baseRow, index);
     if (!query_)
         return detached_.value(baseRow).value(index);
     return seekResult(baseRow) ? query_->value(index) : QVariant();
@@ -304,6 +1168,11 @@ QString Dataset::baseText(int baseRow, int index) const
 {
     const bool fromResult = baseRow >= 0 && baseRow < resultRows_ && !(isEditing() && baseRow == editingBase_)
                             && !overlay_.contains(baseRow);
+    if (fromResult && win_->active && index >= 0 && index < fieldNames_.size()) {
+        Window::settle(*this);
+        if (win_->active)
+            return Window::column(*this, index).value(baseRow).toString();
+    }
     if (!fromResult || !query_ || index < 0 || index >= fieldNames_.size())
         return baseValue(baseRow, index).toString();
     auto it = columnTexts_.find(index);
@@ -347,7 +1216,7 @@ void Dataset::rebuildView()
 
 void Dataset::setCurrent(int row)
 {
-    const int count = recordCount();
+    const int count = knownCount();
     if (count == 0)
         row = -1;
     else
@@ -374,6 +1243,7 @@ void Dataset::last()
 {
     if (isEditing() && !post())
         return;
+    Window::settle(*this);
     setCurrent(recordCount() - 1);
     eof_ = true;
 }
@@ -382,7 +1252,9 @@ void Dataset::next()
 {
     if (isEditing() && !post())
         return;
-    if (current_ >= recordCount() - 1) {
+    if (current_ >= knownCount() - 1)
+        Window::settle(*this);
+    if (current_ >= knownCount() - 1) {
         eof_ = true;
         return;
     }
@@ -408,6 +1280,8 @@ void Dataset::moveTo(int row)
         return;
     if (isEditing() && !post())
         return;
+    if (row >= knownCount())
+        Window::settle(*this);
     setCurrent(row);
 }
 
@@ -421,6 +1295,9 @@ bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsen
     const QString wanted = value.toString();
     const bool numeric = isNumericField(idx);
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A long list is searched in the column read whole, not row by row.
+    if (win_->active)
+        Window::column(*this, idx);
     for (int row = 0; row < recordCount(); ++row) {
         const QVariant v = valueAt(row, idx);
         bool hit;
@@ -537,6 +1414,7 @@ bool Dataset::append(const QVariantHash& defaults)
 {
     if (!isActive())
         return false;
+    Window::settle(*this);
     if (isEditing() && !post())
         return false;
     buffer_ = QVector<QVariant>(fieldNames_.size());
@@ -570,6 +1448,7 @@ bool Dataset::edit()
         return true;
     if (state_ != Browse || current_ < 0)
         return false;
+    Window::settle(*this);
     editingBase_ = baseOf(current_);
     buffer_ = readBaseRow(editingBase_);
     modified_.clear();
@@ -760,6 +1639,7 @@ bool Dataset::remove()
         cancel();
     if (current_ < 0)
         return false;
+    Window::settle(*this);
     const int base = baseOf(current_);
     Pending p{Pending::Delete, base, readBaseRow(base), {}};
     if (cached_) {
@@ -866,6 +1746,7 @@ void Dataset::cancelUpdates()
 {
     if (isEditing())
         cancel();
+    Window::settle(*this);
     pending_.clear();
     overlay_.clear();
     appended_.clear();
@@ -885,6 +1766,7 @@ void Dataset::setFilter(RowPredicate predicate)
     filter_ = std::move(predicate);
     if (!isActive())
         return;
+    Window::settle(*this);
     rebuildView();
     current_ = -2;
     Q_EMIT dataChanged();
@@ -912,3 +1794,4 @@ Dataset::RowPredicate Dataset::equalsFilter(const Dataset& ds, const QString& fi
         return numeric ? (!v.isNull() && v.toDouble() == number) : v.toString() == wanted;
     };
 }
+

@@ -25,6 +25,13 @@
 //
 // Rows are read from the driver's stored result when asked for, never copied wholesale; rows that
 // were posted, appended or deleted live in a small overlay on top of it.
+//
+// Long lists are read by window: a plain ordered statement whose rows carry a key (the update
+// target's, a declared one, or the table's own) shows its first rows from the statement with a
+// limit, then reads its keys in order (which gives the exact count), and reads full rows by key
+// only for the part being looked at. Positions, the overlay, locate and the filter mean the same
+// either way. The keys may be read in the background on a connection of their own: until they
+// arrive the first rows are shown, and whatever needs the whole list waits for them.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +58,19 @@ public:
     void setUpdateTarget(const QString& table, const QString& keyField);
     QString updateTable() const { return updateTable_; }
     QString keyField() const { return keyField_; }
+
+    // The column that identifies a row of a list without an update target.
+    void setKeyColumn(const QString& field);
+    // Reading long lists by window (on by default); off reads the whole result at open.
+    void setWindowed(bool on);
+    bool isWindowed() const;
+    // Rows read by the first query of a long list and by each read of rows by key.
+    static void setWindowRows(int rows);
+    static int windowRows();
+    // The keys and count of a long list read off the interface thread; a new open supersedes the
+    // reading in flight, whose result is never shown.
+    void setBackgroundCount(bool on);
+    bool isCounting() const;  // the exact count is still being read
 
     // Cached mode: post keeps changes in memory until applyUpdates() writes them in one
     // transaction; cancelUpdates() drops them.
@@ -83,7 +103,9 @@ public:
 
     // ---- Rows. Positions count the visible rows (after deletes, appends and the local filter).
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    bool isEmpty() const { return knownCount() == 0; }
+    // The rows known at this moment, without waiting for a count being read (see isCounting).
+    int knownCount() const;
     int recNo() const { return current_; }  // -1 when there is no row
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -176,8 +198,12 @@ Q_SIGNALS:
     void dataChanged();          // rows were added, removed, re-read or refiltered
     void rowChanged(int row);    // values of one visible row changed (post, or the edit buffer)
     void fieldChanged(int index);  // a value of the edit buffer changed
+    void countingChanged(bool counting);
 
 private:
+    struct Window;  // the state of a list read by window
+    friend struct Window;
+
     struct Pending {
         enum Kind { Insert, Update, Delete } kind;
         int baseRow;
@@ -251,4 +277,5 @@ private:
     QString lastError_;
     int rowsAffected_ = 0;
     bool reportErrors_ = true;
+    std::unique_ptr<Window> win_;
 };

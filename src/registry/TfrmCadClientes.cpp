@@ -356,8 +356,11 @@ void TfrmCadClientes::buildListagem(QWidget* page)
     lblQuantidade = new QLabel(QStringLiteral("00"), page);
     lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     caption->setBuddy(lblQuantidade);
-    connect(qryPesquisa, &Dataset::dataChanged, this,
-            [this] { lblQuantidade->setText(formatFloat(QStringLiteral("00"), qryPesquisa->recordCount())); });
+    // The count of a long list arrives after its first rows; until then the label shows none.
+    connect(qryPesquisa, &Dataset::dataChanged, this, [this] {
+        lblQuantidade->setText(qryPesquisa->isCounting() ? QString()
+                                                         : formatFloat(QStringLiteral("00"), qryPesquisa->recordCount()));
+    });
 
     grdClientes = addGrid(page, "grdClientes", QStringLiteral("Clientes"), qryPesquisa, kListColumns);
     keepEnter(grdClientes);

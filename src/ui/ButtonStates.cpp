@@ -64,7 +64,7 @@ void ButtonStateBinding::refresh()
 {
     const bool browsing = dataset_->state() == Dataset::Browse;
     const bool editing = dataset_->isEditing();
-    const bool hasRows = dataset_->recordCount() > 0;
+    const bool hasRows = !dataset_->isEmpty();
 
     enable(buttons_.novo, browsing);
     enable(buttons_.salvar, editing);

@@ -62,7 +62,7 @@ void DatasetModel::reload()
 void DatasetModel::resolve()
 {
     const bool active = dataset_ && dataset_->isActive();
-    rows_ = active ? dataset_->recordCount() : 0;
+    rows_ = active ? dataset_->knownCount() : 0;
     fieldIndexes_.resize(columns_.size());
     for (int c = 0; c < columns_.size(); ++c)
         fieldIndexes_[c] = active ? dataset_->fieldIndex(columns_[c].field) : -1;
@@ -85,7 +85,7 @@ int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.i
 QString DatasetModel::cellText(int row, int column) const
 {
     // The dataset may have shrunk a moment before it tells the views.
-    if (!dataset_ || column < 0 || column >= fieldIndexes_.size() || row < 0 || row >= dataset_->recordCount())
+    if (!dataset_ || column < 0 || column >= fieldIndexes_.size() || row < 0 || row >= dataset_->knownCount())
         return {};
     const int field = fieldIndexes_[column];
     if (field < 0)
@@ -115,7 +115,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 std::optional<QColor> DatasetModel::rowColour(const RowColour& hook, int row, bool background) const
 {
-    if (!hook || !dataset_ || row >= dataset_->recordCount())
+    if (!hook || !dataset_ || row >= dataset_->knownCount())
         return std::nullopt;
     if (cache_.row != row) {
         cache_ = ColourCache();
@@ -190,6 +190,12 @@ DataGrid::DataGrid(QWidget* parent)
     , model_(new DatasetModel(this))
 {
     setModel(model_);
+    busyTimer_.setSingleShot(true);
+    busyTimer_.setInterval(300);
+    connect(&busyTimer_, &QTimer::timeout, this, [this] {
+        if (dataset_ && dataset_->isCounting())
+            viewport()->setCursor(Qt::BusyCursor);
+    });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -225,11 +231,29 @@ DataGrid::DataGrid(QWidget* parent)
 void DataGrid::setDataset(Dataset* dataset)
 {
     disconnect(scrollLink_);
+    disconnect(countingLink_);
     dataset_ = dataset;
     model_->setDataset(dataset);
-    if (dataset)
+    showBusy(false);
+    if (dataset) {
         scrollLink_ = connect(dataset, &Dataset::afterScroll, this, &DataGrid::showDatasetRow);
+        // A list shows its first rows at once and counts the rest while the user goes on typing.
+        dataset->setBackgroundCount(true);
+        countingLink_ = connect(dataset, &Dataset::countingChanged, this, &DataGrid::showBusy);
+    }
     showDatasetRow();
+}
+
+void DataGrid::showBusy(bool counting)
+{
+    if (!counting) {
+        busyTimer_.stop();
+        viewport()->unsetCursor();
+        return;
+    }
+    // A search that answers at once shows nothing; a longer one shows that it is working.
+    if (!busyTimer_.isActive())
+        busyTimer_.start();
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -126,10 +127,13 @@ private:
     void applyColumns();
     void showDatasetRow();
     void currentRowMoved(const QModelIndex& current);
+    void showBusy(bool counting);
 
     DatasetModel* model_;
     QPointer<Dataset> dataset_;
     QMetaObject::Connection scrollLink_;
+    QMetaObject::Connection countingLink_;
+    QTimer busyTimer_;  // a count taking longer than a moment shows a busy cursor
     QVector<int> widths_;     // declared widths, then as the user drags them
     bool applying_ = false;
     bool following_ = false;  // the view is being moved to the dataset's row

@@ -234,7 +234,13 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   CodFunc2 int,
   codfilial int,
   PRIMARY KEY (codcli),
-  KEY idx_cadcliente_filial_cliente (codfilial, cliente),
+  -- The customer list's searches of a branch read their ordered keys and their count from an
+  -- index alone: the name, code, CPF, RG and IE searches ordered by name, and one index for each
+  -- other order.
+  KEY idx_cadcliente_filial_busca (codfilial, cliente, codintcli, cpf, rg, ie),
+  KEY idx_cadcliente_filial_fantasia (codfilial, fantasia),
+  KEY idx_cadcliente_filial_tel (codfilial, tel1, tel2),
+  KEY idx_cadcliente_filial_endereco (codfilial, endereco),
   KEY idx_cadcliente_cliente (cliente),
   -- unique: two copies saving the same code at once cannot both succeed
   UNIQUE KEY uq_cadcliente_codintcli (codintcli),
