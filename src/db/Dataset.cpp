@@ -527,7 +527,9 @@ struct Dataset::Window {
             return loadWhole(d);
         if (!orderReadsTables(w.statement))
             return loadWhole(d);
-        auto first = run(d, text + QStringLiteral("\nlimit %1").arg(g_windowRows), false);
+        const QString key = keyName(d);
+        w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
+        auto first = firstRows(d, text);
         if (!first)
             return false;
         if (first->size() < g_windowRows) {
@@ -535,8 +537,6 @@ struct Dataset::Window {
             adopt(d, std::move(first));
             return true;
         }
-        const QString key = keyName(d);
-        w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
         if (w.keyExpression.isEmpty())
             return loadWhole(d);
         d.query_ = std::move(first);
@@ -574,6 +574,37 @@ struct Dataset::Window {
             return loadWhole(d);
         takeKeys(d, std::move(r.keys));
         return true;
+    }
+
+    // The first rows of a list, at most a window's worth. With the table's own key, the keys of
+    // those rows come first, from the key statement with a limit: an index covering the search
+    // answers it without reading rows, where the statement itself would read every row it passes
+    // (a search matching few of a million rows took most of a minute). The rows are then read by
+    // key, in the statement's order.
+    static std::unique_ptr<QSqlQuery> firstRows(Dataset& d, const QString& text)
+    {
+        Window& w = *d.win_;
+        const QString limit = QStringLiteral("\nlimit %1").arg(g_windowRows);
+        if (w.keyExpression.isEmpty() || !w.keyUnique)
+            return run(d, text + limit, false);
+        auto keys = run(d, keysStatement(w) + limit, true, false);
+        if (!keys)
+            return run(d, text + limit, false);
+        QStringList literals;
+        bool nullKey = false;
+        while (!nullKey && keys->next()) {
+            nullKey = keys->value(0).isNull();
+            literals << keyLiteral(keys->value(0));
+        }
+        keys.reset();  // its result is let go before the next statement
+        if (nullKey)
+            return run(d, text + limit, false);
+        QString byKey = "select " + w.statement.select + "\nfrom " + w.statement.from + "\nwhere ";
+        if (!w.statement.where.isEmpty())
+            byKey += "(" + w.statement.where + ") and ";
+        byKey += w.keyExpression + " in (" + (literals.isEmpty() ? QStringLiteral("null") : literals.join(','))
+            + ")\norder by " + w.statement.order;
+        return run(d, byKey, false);
     }
 
     static void adopt(Dataset& d, std::unique_ptr<QSqlQuery> q)
