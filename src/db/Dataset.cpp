@@ -1,4 +1,5 @@
 #include "db/Dataset.h"
+#include "db/DatasetObserver.h"
 
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
@@ -6,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -87,6 +89,16 @@ void Dataset::fail(const QSqlError& error)
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+DatasetObserver::Observer& openObserver()
+{
+    static DatasetObserver::Observer observer;
+    return observer;
+}
+}  // namespace
+
+void DatasetObserver::set(Observer observer) { openObserver() = std::move(observer); }
+
 bool Dataset::runQuery()
 {
     if (!db_.isOpen() && db_.connectionName() == Db::kConnectionName && !Db::open()) {
@@ -98,6 +110,8 @@ bool Dataset::runQuery()
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(false);
     const QString text = statementText(sql_);
+    QElapsedTimer clock;
+    clock.start();
     bool ok = q->prepare(text);
     if (ok) {
         for (auto it = params_.cbegin(); it != params_.cend(); ++it) {
@@ -113,6 +127,8 @@ bool Dataset::runQuery()
         fail(e);
         return false;
     }
+    if (openObserver())
+        openObserver()(*this, text, params_, clock.elapsed());
     query_ = std::move(q);
     queryPos_ = -1;
     detached_.clear();

@@ -24,8 +24,10 @@ const KitModel kKits[] = {{"KIT COMPLETO CAMA MESA E BANHO", ""}, {"KIT JOGOS DE
 // The pads a trip carries: the complete kit and one kit of a section, taken in turn.
 constexpr int kCompletos = 12;
 constexpr int kDaSecao = 8;
-// Pads are made for the latest trips only, so a large demo stays a matter of minutes.
-constexpr int kViagensComBlocos = 300;
+// Pads are made for the latest trips only: a few hundred at small scales, and at large ones about
+// five hundred pad lines a scale step (a trip's twenty pads carry 152 lines), so that scale 10000
+// gives five million pad lines.
+int viagensComBlocos(int scale) { return qMax(300, scale * 10 / 3); }
 
 }  // namespace
 
@@ -34,7 +36,6 @@ constexpr int kViagensComBlocos = 300;
 // and 8 of a section's kit, numbered per kit, each with its kit's lines.
 bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
 {
-    Q_UNUSED(scale);
     QList<int> kits;
     for (const KitModel& k : kKits) {
         if (!run(db,
@@ -74,7 +75,7 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
     QList<Trip> trips;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select codlote, dtsaida, dtchegada from cadlote order by codlote desc limit %1")
-                    .arg(kViagensComBlocos))) {
+                    .arg(viagensComBlocos(scale)))) {
         *error = q.lastError().databaseText();
         return false;
     }
@@ -96,7 +97,8 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
 
     // Older trips first, so pad codes grow with the departure date.
     BatchInsert pads(db, "insert into cadbloco (descricao, codviagem, codlote, codkit, numficha, dtsaida, dtprevisao,"
-                         " codusur, usuario, totalkit, vltotal, qtkits) values ");
+                         " codusur, usuario, totalkit, vltotal, qtkits) values ",
+        "pads", qint64(trips.size()) * (kCompletos + kDaSecao));
     for (int t = int(trips.size()) - 1; t >= 0; --t) {
         const Trip& trip = trips[t];
         const int daSecao = kits[1 + trip.codlote % (int(kits.size()) - 1)];
@@ -116,6 +118,7 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
     }
     if (!pads.flush(error))
         return false;
+    reportProgress("pad lines");
     return run(db,
         "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
         " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
