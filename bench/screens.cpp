@@ -6,7 +6,7 @@
 // A screen added to the command list joins the run by itself; a screen or dialog opened only
 // from another one is added to the lists below.
 //
-//   bench_screens [--keep] [--scale N]
+//   bench_screens [--keep] [--scale N] [--database NAME]
 //
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; loads its own database (several
 // minutes at scale 10000) and drops it at the end; with --keep it keeps it, and a later run with
@@ -55,7 +55,7 @@
 
 namespace {
 
-const QString kDb = "ventora_bench_screens";
+QString kDb = "ventora_bench_screens";
 // More rows than this and a screen's statement returns more than a screenful.
 const int kScreenful = 40;
 
@@ -319,6 +319,9 @@ int main(int argc, char** argv)
     const bool keep = args.contains("--keep");
     const int scaleAt = int(args.indexOf("--scale"));
     const int scale = scaleAt > 0 ? args.value(scaleAt + 1).toInt() : 10000;
+    const int databaseAt = int(args.indexOf("--database"));
+    if (databaseAt > 0)
+        kDb = args.value(databaseAt + 1);
     if (scale < 1) {
         std::fprintf(stderr, "bench: --scale takes a whole number from 1 up\n");
         return 1;
