@@ -33,7 +33,8 @@ int viagensComBlocos(int scale) { return qMax(300, scale * 10 / 3); }
 
 // Kits made of the first products of each section, one to three pieces a line at the product's
 // prices; every trip (the latest few hundred at large scales) carries 12 pads of the complete kit
-// and 8 of a section's kit, numbered per kit, each with its kit's lines.
+// and 8 of a section's kit, numbered per kit, each with its kit's lines (those of trips still on
+// the road here, the others as they are settled).
 bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
 {
     QList<int> kits;
@@ -118,11 +119,14 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
     }
     if (!pads.flush(error))
         return false;
+    // The pads of trips that came back get their lines as they are settled (fillSettlement): written
+    // once with their figures, millions of lines at large scales, rather than written and updated.
     reportProgress("pad lines");
     return run(db,
         "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
         " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
-        " from cadbloco b join cadkititens i on i.codkit = b.codkit order by b.codbloco, i.codkititens",
+        " from cadbloco b join cadkititens i on i.codkit = b.codkit join cadlote l on l.codlote = b.codlote"
+        " where not (l.dtchegada < current_date) order by b.codbloco, i.codkititens",
         error);
 }
 
