@@ -6,9 +6,9 @@
 #include <optional>
 
 // A small, believable data set for a first look and for screenshots; scale multiplies it: a
-// hundred customers, ten products and four trips a route per step, and about five hundred pad
-// lines and a hundred receivables per step at large scales (scale 10000 gives 1,000,000
-// customers, 5,000,000 pad lines and 1,000,000 receivables for benchmarks).
+// hundred customers, ten products and four trips a route per step, and about 550 pad lines and a
+// hundred receivables per step at large scales (scale 10000 gives 1,000,000 customers, over
+// 5,000,000 pad lines and 1,000,000 receivables for benchmarks).
 namespace DemoData {
 // Meant for a database without data of its own; its rows refer to one another by the keys given
 // in order from 1.

@@ -24,10 +24,11 @@ const KitModel kKits[] = {{"KIT COMPLETO CAMA MESA E BANHO", ""}, {"KIT JOGOS DE
 // The pads a trip carries: the complete kit and one kit of a section, taken in turn.
 constexpr int kCompletos = 12;
 constexpr int kDaSecao = 8;
-// Pads are made for the latest trips only: a few hundred at small scales, and at large ones about
-// five hundred pad lines a scale step (a trip's twenty pads carry 152 lines), so that scale 10000
-// gives five million pad lines.
-int viagensComBlocos(int scale) { return qMax(300, scale * 10 / 3); }
+// Pads are made for the latest trips only: a few hundred at small scales, and at large ones 3.6 a
+// scale step (a trip's twenty pads carry 152 lines, and their settlement two receivables a pad
+// or so), so that scale 10000 gives over five million pad lines and, with the trips' deposits,
+// a million receivables.
+int viagensComBlocos(int scale) { return qMax(300, scale * 18 / 5); }
 
 }  // namespace
 
