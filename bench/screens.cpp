@@ -225,12 +225,12 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
 
 const QStringList kSearchBoxes = {"edtPesquisa", "edtBusca", "edtBuscaCliente", "Edit1"};
 
-// Every search box of an open screen, typed into.
+// Every search box of an open screen, typed into (those on a page not shown at opening too).
 void searchBoxes(const QString& label, QDialog* screen)
 {
     for (const QString& name : kSearchBoxes)
         for (QLineEdit* box : screen->findChildren<QLineEdit*>(name))
-            if (box->isVisible() && box->isEnabled() && !box->isReadOnly())
+            if (box->isEnabled() && !box->isReadOnly())
                 typeInto(label + " " + name, box, "MARIA");
 }
 
