@@ -256,6 +256,7 @@ void quantidade(QDialog* screen)
         return;
     }
     const qint64 expected = q.value(0).toLongLong();
+    seen.clear();
     box->insert("O");
     shown();
     q.exec("select count(*) from (" + mainStatement().sql + ") t");
