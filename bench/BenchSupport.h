@@ -3,10 +3,17 @@
 // What every benchmark shares: the server it measures against and how it prints its figures.
 
 #include "db/Database.h"
+#include "db/DemoData.h"
+#include "db/Schema.h"
 #include "ui/Messages.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -58,6 +65,80 @@ inline bool recreateDatabase(const QString& database)
         std::fprintf(stderr, "bench: %s\n", qPrintable(error));
         return false;
     }
+    return true;
+}
+
+// Milliseconds the command-line client takes to run `sql` on `database` and read every row without
+// buffering them (--quick), best of `runs`.
+inline double mariadbQuick(const QString& database, const QString& sql, int runs = 3)
+{
+    const ConnectionParams p = server(database);
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QProcess pr;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MYSQL_PWD", p.password);
+        pr.setProcessEnvironment(env);
+        pr.setStandardOutputFile("/dev/null");
+        QElapsedTimer t;
+        t.start();
+        pr.start("mariadb", {"--quick", "-h", p.host, "-P", QString::number(p.port), "-u", p.user, database, "-e", sql});
+        pr.waitForFinished(-1);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// This process's resident memory in kB (0 where the system does not say).
+inline long residentKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The demo data at `scale` in `database`, the shared connection pointed at it: with `reuse`, a
+// complete load from an earlier run is kept; otherwise the database is made anew and loaded
+// (saying how far it got on stderr).
+inline bool demoDatabase(const QString& database, int scale, bool reuse)
+{
+    QString error;
+    if (reuse) {
+        Db::configure(server(database));
+        if (Db::open(&error)) {
+            QSqlDatabase db = Db::connection();
+            QSqlQuery q(db);
+            if (DemoData::present(db, &error).value_or(false) && q.exec("select count(*) from cadcliente") && q.next()
+                && q.value(0).toLongLong() == 100LL * scale)
+                return true;
+        }
+    }
+    if (!recreateDatabase(database))
+        return false;
+    QSqlDatabase db = Db::connection();
+    Schema::SeedOptions seed;
+    seed.adminPassword = "bench";
+    seed.picturesFolder = "/tmp/";
+    if (!Schema::apply(db, &error) || !Schema::seed(db, seed, &error)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    DemoData::setProgress([&clock](const QString& step) {
+        std::fprintf(stderr, "bench: demo %s (%.0f s)\n", qPrintable(step), clock.elapsed() / 1000.0);
+    });
+    const DemoData::Outcome outcome = DemoData::fillOnce(db, scale, &error);
+    DemoData::setProgress({});
+    if (outcome != DemoData::Outcome::Written) {
+        std::fprintf(stderr, "bench: demo: %s\n", qPrintable(error));
+        return false;
+    }
+    std::fprintf(stderr, "bench: demo at scale %d loaded in %.0f s\n", scale, clock.elapsed() / 1000.0);
     return true;
 }
 

@@ -84,22 +84,7 @@ double bestOf(int n, const std::function<double()>& run)
     return best;
 }
 
-double cliQuick(const QString& sql)
-{
-    const ConnectionParams p = bench::server(kDb);
-    return bestOf(kCliRuns, [&] {
-        QProcess pr;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MYSQL_PWD", p.password);
-        pr.setProcessEnvironment(env);
-        pr.setStandardOutputFile("/dev/null");
-        QElapsedTimer t;
-        t.start();
-        pr.start("mariadb", {"--quick", "-h", p.host, "-P", QString::number(p.port), "-u", p.user, kDb, "-e", sql});
-        pr.waitForFinished(-1);
-        return msSince(t);
-    });
-}
+double cliQuick(const QString& sql) { return bench::mariadbQuick(kDb, sql, kCliRuns); }
 
 // Lets the screen lay out and paint what changed, as the user would see it.
 void shown()

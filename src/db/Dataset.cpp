@@ -1,4 +1,5 @@
 #include "db/Dataset.h"
+#include "db/DatasetObserver.h"
 
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
@@ -6,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -999,6 +1001,16 @@ void Dataset::fail(const QSqlError& error)
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+DatasetObserver::Observer& openObserver()
+{
+    static DatasetObserver::Observer observer;
+    return observer;
+}
+}  // namespace
+
+void DatasetObserver::set(Observer observer) { openObserver() = std::move(observer); }
+
 bool Dataset::runQuery()
 {
     auto q = Window::run(*this, statementText(sql_), false);
@@ -1016,8 +1028,12 @@ bool Dataset::open()
     if (isActive())
         close();
     lastError_.clear();
+    QElapsedTimer clock;
+    clock.start();
     if (!Window::load(*this))
         return false;
+    if (openObserver())
+        openObserver()(*this, statementText(sql_), params_, clock.elapsed());
     overlay_.clear();
     appended_.clear();
     deleted_.clear();

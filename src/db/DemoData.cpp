@@ -87,6 +87,27 @@ std::optional<bool> present(QSqlDatabase& db, QString* error)
     return q.value(0).toInt() > 0;
 }
 
+namespace {
+
+std::function<void(const QString&)>& progressReport()
+{
+    static std::function<void(const QString&)> report;
+    return report;
+}
+
+// The demo's rows, each subsystem a step; between steps `checkpoint` may commit what is written.
+bool fillSteps(QSqlDatabase& db, int scale, QString* error, const std::function<bool(QString*)>& checkpoint);
+
+}  // namespace
+
+void setProgress(std::function<void(const QString& step)> report) { progressReport() = std::move(report); }
+
+void reportProgress(const QString& step)
+{
+    if (progressReport())
+        progressReport()(step);
+}
+
 Outcome fillOnce(QSqlDatabase& db, int scale, QString* error)
 {
     const std::optional<bool> there = present(db, error);
@@ -94,29 +115,66 @@ Outcome fillOnce(QSqlDatabase& db, int scale, QString* error)
         return Outcome::Failed;
     if (*there)
         return Outcome::AlreadyThere;
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return Outcome::Failed;
+    {
+        QSqlQuery q(db);
+        if (!q.exec("select exists (select 1 from cadcliente) or exists (select 1 from cadprod)"
+                    " or exists (select 1 from cadlote)")
+            || !q.next()) {
+            if (error)
+                *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+            return Outcome::Failed;
+        }
+        if (q.value(0).toInt() != 0) {
+            if (error)
+                *error = "the database holds customers, products or trips but not the demo's departments"
+                         " (data of its own, or a demo load that stopped half way)";
+            return Outcome::Refused;
+        }
     }
-    if (!fill(db, scale, error)) {
+    const auto failed = [&](const QString& message) {
+        if (error && !message.isEmpty())
+            *error = message;
         db.rollback();
         return Outcome::Failed;
+    };
+    if (!db.transaction())
+        return failed(db.lastError().text());
+    // A large load commits each step, so no transaction grows past what the server holds well; a
+    // small one stays all or nothing.
+    const bool whole = scale <= kWholeLoadScale;
+    int committed = 0;
+    const auto checkpoint = [&](QString* e) {
+        if (whole)
+            return true;
+        if (!db.commit() || !db.transaction()) {
+            if (e)
+                *e = db.lastError().text();
+            return false;
+        }
+        ++committed;
+        return true;
+    };
+    if (!fillSteps(db, scale, error, checkpoint)) {
+        if (committed > 0 && error)
+            *error += "\nthe steps committed before stay in the database: load the demo into a new database";
+        return failed({});
     }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        db.rollback();
-        return Outcome::Failed;
-    }
+    if (!db.commit())
+        return failed(db.lastError().text());
     return Outcome::Written;
 }
 
 bool fill(QSqlDatabase& db, int scale, QString* error)
 {
+    return fillSteps(db, scale, error, [](QString*) { return true; });
+}
+
+namespace {
+
+bool fillSteps(QSqlDatabase& db, int scale, QString* error, const std::function<bool(QString*)>& checkpoint)
+{
     QRandomGenerator rng(20261213);
     QStringList fixed = {
-        "insert into caddepartamento (coddepto, departamento) values (1, 'CAMA'), (2, 'MESA E BANHO'), (3, 'DECORACAO')",
         "insert into cadsecao (secao, OrdemTabela, codepto, codfilial) values ('JOGOS DE CAMA', 1, 1, 1),"
         " ('TOALHAS', 2, 2, 1), ('TAPETES E CORTINAS', 3, 3, 1)",
         "insert into cadveiculo (descricao, marca, modelo, placa, cor, anofab, ano, situacao, combustivel, codfilial) values"
@@ -202,8 +260,10 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
 
     // A hundred customers a scale step, spread over a few municipalities and the nine sellers;
     // internal codes are the state followed by a running number, as the registry generates them.
+    reportProgress(QStringLiteral("%1 products").arg(10 * scale));
     BatchInsert customers(db, "insert into cadcliente (codintcli, cliente, cpf, endereco, numero, bairro, cidade, uf, cep,"
-                              " codmunicipio, codpais, pais, tel1, dtcadastro, dtnascimento, CodFunc, codfilial) values ");
+                              " codmunicipio, codpais, pais, tel1, dtcadastro, dtnascimento, CodFunc, codfilial) values ",
+                          "customers", 100 * scale);
     QHash<QString, int> perState;
     const QDate today = QDate::currentDate();
     for (int i = 0; i < 100 * scale; ++i) {
@@ -235,9 +295,26 @@ bool fill(QSqlDatabase& db, int scale, QString* error)
 
     // The operations on top of the registries, each subsystem in its own file, in the order
     // they build on one another.
-    return fillTrips(db, scale, error) && fillKitsAndPads(db, scale, error) && fillStock(db, scale, error)
-           && fillSettlement(db, scale, error) && fillFinance(db, scale, error)
-           && fillTripExpenses(db, scale, error) && fillTripCards(db, scale, error);
+    const struct {
+        const char* name;
+        bool (*fill)(QSqlDatabase&, int, QString*);
+    } steps[] = {{"trips", fillTrips},           {"kits and pads", fillKitsAndPads},  {"purchases and damage", fillStock},
+                 {"settlement", fillSettlement}, {"receivables", fillFinance},        {"trip expenses", fillTripExpenses},
+                 {"collection cards", fillTripCards}};
+    for (const auto& step : steps) {
+        if (!checkpoint(error))
+            return false;
+        reportProgress(QString::fromLatin1(step.name));
+        if (!step.fill(db, scale, error))
+            return false;
+    }
+    // Last, so that a load which stopped half way never reads as the demo being there.
+    return checkpoint(error)
+        && run(db, "insert into caddepartamento (coddepto, departamento) values (1, 'CAMA'), (2, 'MESA E BANHO'),"
+                   " (3, 'DECORACAO')",
+            error);
 }
+
+}  // namespace
 
 }  // namespace DemoData

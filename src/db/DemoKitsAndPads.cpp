@@ -24,17 +24,20 @@ const KitModel kKits[] = {{"KIT COMPLETO CAMA MESA E BANHO", ""}, {"KIT JOGOS DE
 // The pads a trip carries: the complete kit and one kit of a section, taken in turn.
 constexpr int kCompletos = 12;
 constexpr int kDaSecao = 8;
-// Pads are made for the latest trips only, so a large demo stays a matter of minutes.
-constexpr int kViagensComBlocos = 300;
+// Pads are made for the latest trips only: a few hundred at small scales, and at large ones 3.6 a
+// scale step (a trip's twenty pads carry 152 lines, and their settlement two receivables a pad
+// or so), so that scale 10000 gives over five million pad lines and, with the trips' deposits,
+// a million receivables.
+int viagensComBlocos(int scale) { return qMax(300, scale * 18 / 5); }
 
 }  // namespace
 
 // Kits made of the first products of each section, one to three pieces a line at the product's
 // prices; every trip (the latest few hundred at large scales) carries 12 pads of the complete kit
-// and 8 of a section's kit, numbered per kit, each with its kit's lines.
+// and 8 of a section's kit, numbered per kit, each with its kit's lines (those of trips still on
+// the road here, the others as they are settled).
 bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
 {
-    Q_UNUSED(scale);
     QList<int> kits;
     for (const KitModel& k : kKits) {
         if (!run(db,
@@ -74,7 +77,7 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
     QList<Trip> trips;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select codlote, dtsaida, dtchegada from cadlote order by codlote desc limit %1")
-                    .arg(kViagensComBlocos))) {
+                    .arg(viagensComBlocos(scale)))) {
         *error = q.lastError().databaseText();
         return false;
     }
@@ -96,7 +99,8 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
 
     // Older trips first, so pad codes grow with the departure date.
     BatchInsert pads(db, "insert into cadbloco (descricao, codviagem, codlote, codkit, numficha, dtsaida, dtprevisao,"
-                         " codusur, usuario, totalkit, vltotal, qtkits) values ");
+                         " codusur, usuario, totalkit, vltotal, qtkits) values ",
+        "pads", qint64(trips.size()) * (kCompletos + kDaSecao));
     for (int t = int(trips.size()) - 1; t >= 0; --t) {
         const Trip& trip = trips[t];
         const int daSecao = kits[1 + trip.codlote % (int(kits.size()) - 1)];
@@ -116,10 +120,14 @@ bool fillKitsAndPads(QSqlDatabase& db, int scale, QString* error)
     }
     if (!pads.flush(error))
         return false;
+    // The pads of trips that came back get their lines as they are settled (fillSettlement): written
+    // once with their figures, millions of lines at large scales, rather than written and updated.
+    reportProgress("pad lines");
     return run(db,
         "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
         " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao"
-        " from cadbloco b join cadkititens i on i.codkit = b.codkit order by b.codbloco, i.codkititens",
+        " from cadbloco b join cadkititens i on i.codkit = b.codkit join cadlote l on l.codlote = b.codlote"
+        " where not (l.dtchegada < current_date) order by b.codbloco, i.codkititens",
         error);
 }
 

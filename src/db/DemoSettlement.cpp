@@ -128,6 +128,28 @@ bool fillSettlement(QSqlDatabase& db, int scale, QString* error)
             " vlrepasse = if(codbloco % 7 = 0, round(ifnull(vltotal, 0) * (40 + codbloco * 37 % 50) / 200, 2), 0)"
             " where codcli > 0 and ifnull(vlvendido, 0) = 0",
             error)
+        // Pads of trips that came back and have no lines yet get their kit's lines, with what was
+        // sold when the pad is settled (the pads are listed first: a statement does not read the
+        // table it writes without copying it).
+        && run(db, "drop temporary table if exists demo_sem_itens", error)
+        && run(db,
+            "create temporary table demo_sem_itens (primary key (codbloco)) as select b.codbloco from cadbloco b"
+            " join cadlote l on l.codlote = b.codlote where l.dtchegada < current_date"
+            " and not exists (select 1 from cadblocoitens x where x.codbloco = b.codbloco)",
+            error)
+        && run(db,
+            "insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido,"
+            " codcli, codfunc, codfuncchefe, qtvendido, qtdevolvido, qttroca, qtavaria)"
+            " select b.codbloco, b.codlote, i.codprod, i.qt, i.punit, i.vlliq, i.perccomissao, i.punitsugestao,"
+            " if(b.codcli > 0, b.codcli, null), if(b.codcli > 0, b.codfunc, null), if(b.codcli > 0, b.codfuncchefe, null),"
+            " if(b.codcli > 0, round(ifnull(i.qt, 0) * (40 + b.codbloco * 37 % 50) / 100), null),"
+            " if(b.codcli > 0, ifnull(i.qt, 0) - round(ifnull(i.qt, 0) * (40 + b.codbloco * 37 % 50) / 100), null),"
+            " if(b.codcli > 0, 0, null),"
+            " if(b.codcli > 0, if((b.codbloco + i.codkititens) % 11 = 0 and i.qt > 0, 1, 0), null)"
+            " from demo_sem_itens t join cadbloco b on b.codbloco = t.codbloco join cadkititens i on i.codkit = b.codkit"
+            " order by b.codbloco, i.codkititens",
+            error)
+        && run(db, "drop temporary table demo_sem_itens", error)
         && run(db,
             "update cadblocoitens i join cadbloco b on b.codbloco = i.codbloco"
             " set i.codcli = b.codcli, i.codfunc = b.codfunc, i.codfuncchefe = b.codfuncchefe,"

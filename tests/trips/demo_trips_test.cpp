@@ -54,3 +54,23 @@ TEST(DemoTrips, ASecondDemoRunWritesNothing)
     EXPECT_EQ(DemoData::fillOnce(conn, 1, &error), DemoData::Outcome::AlreadyThere) << qPrintable(error);
     EXPECT_EQ(db.scalar(counts).toString(), before);
 }
+
+// A database with customers of its own, or a large demo load that stopped before its last step,
+// has no demo departments: `ventora-db demo` refuses it rather than writing the demo on top.
+TEST(DemoTrips, ADatabaseWithDataButNoDemoIsRefused)
+{
+    for (const char* own : {"insert into cadcliente (codintcli, cliente, codfilial) values ('CE1', 'CLIENTE PROPRIO', 1)",
+                            "insert into cadlote (lote, codfilial) values ('VIAGEM PROPRIA', 1)"}) {
+        SCOPED_TRACE(own);
+        TestDatabase db(true, true);
+        QSqlDatabase conn = db.db();
+        db.exec(own);
+        const QString counts = "select concat_ws('/', (select count(*) from cadcliente), (select count(*) from cadlote),"
+                               " (select count(*) from cadprod), (select count(*) from caddepartamento))";
+        const QString before = db.scalar(counts).toString();
+        QString error;
+        EXPECT_EQ(DemoData::fillOnce(conn, 1, &error), DemoData::Outcome::Refused);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(db.scalar(counts).toString(), before);
+    }
+}

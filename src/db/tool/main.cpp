@@ -257,8 +257,18 @@ int main(int argc, char** argv)
         const int scale = p.value("scale").toInt();
         if (scale < 1)
             return fail("--scale takes a whole number from 1 up");
-        switch (DemoData::fillOnce(db, scale, &error)) {
-        case DemoData::Outcome::Written: say("demo data written"); return 0;
+        QElapsedTimer clock;
+        clock.start();
+        DemoData::setProgress([&clock](const QString& step) {
+            std::fprintf(stderr, "demo: %s (%.0f s)\n", qPrintable(step), clock.elapsed() / 1000.0);
+        });
+        const DemoData::Outcome outcome = DemoData::fillOnce(db, scale, &error);
+        DemoData::setProgress({});
+        switch (outcome) {
+        case DemoData::Outcome::Written:
+            say(QStringLiteral("demo data written in %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 0));
+            return 0;
+        case DemoData::Outcome::Refused: return fail("demo: nothing written: " + error);
         case DemoData::Outcome::AlreadyThere:
             say("database " + dbName + " already holds demo data (departments 1 to 3); nothing written");
             return 0;
