@@ -457,7 +457,11 @@ struct Dataset::Window {
         if (!d.db_.isOpen() && d.db_.connectionName() == Db::kConnectionName && !Db::open()) {
             const QSqlError e = Db::lastOpenError();
             const bool lost = !e.isValid() || Db::isConnectionLost(e);
-            d.fail(lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e), Db::errorText(e));
+            const QString message = lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e);
+            if (report)
+                d.fail(message, Db::errorText(e));
+            else
+                d.lastError_ = message;
             return nullptr;
         }
         auto q = std::make_unique<QSqlQuery>(d.db_);
