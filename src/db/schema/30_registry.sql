@@ -241,7 +241,8 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   KEY idx_cadcliente_filial_fantasia (codfilial, fantasia),
   KEY idx_cadcliente_filial_tel (codfilial, tel1, tel2),
   KEY idx_cadcliente_filial_endereco (codfilial, endereco),
-  KEY idx_cadcliente_cliente (cliente),
+  -- Searches of every branch by name or code (the settlement's customer search), likewise.
+  KEY idx_cadcliente_cliente_codint (cliente, codintcli),
   -- unique: two copies saving the same code at once cannot both succeed
   UNIQUE KEY uq_cadcliente_codintcli (codintcli),
   KEY idx_cadcliente_cpf (cpf),
