@@ -3,6 +3,7 @@
 #include "report/Preview.h"
 #include "report/PrintSettings.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
 #include <optional>
@@ -54,6 +55,20 @@ void BandedPage::text(const QRectF& rect, const QString& text, BandFont font, Qt
     item.align = align;
     item.wrap = wrap;
     items_ << item;
+}
+
+double BandedPage::wrappedHeight(const QString& text, BandFont font, double width)
+{
+    const QFontMetricsF metrics(fontFor(font));
+    const QRectF room(0, 0, width * kUnitsPerMm, 1e7);
+    return metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text).height() / kUnitsPerMm;
+}
+
+BandFont BandedPage::fitting(const QString& text, BandFont font, const QSizeF& size, double minPoints)
+{
+    while (font.points - 0.25 >= minPoints && wrappedHeight(text, font, size.width()) > size.height())
+        font.points -= 0.25;
+    return font;
 }
 
 void BandedPage::frame(const QRectF& rect)

@@ -68,6 +68,11 @@ public:
                     Qt::Alignment valueAlign = Qt::AlignCenter);
     void line(QPointF from, QPointF to);
     void picture(const QRectF& rect, const QImage& image);
+    // The height in mm a text takes in this font when broken into lines at blanks within width.
+    static double wrappedHeight(const QString& text, BandFont font, double width);
+    // The font, made smaller in steps down to minPoints, in which the text broken into lines fits
+    // the rectangle (the smallest when none does).
+    static BandFont fitting(const QString& text, BandFont font, const QSizeF& size, double minPoints = 4);
     // A ruled table with its top-left corner at `at`: the title row, then the rows (completed to
     // the minimum with empty ones), every cell with a rule under it. Returns its size.
     QSizeF table(QPointF at, const BandTable& table);

@@ -247,7 +247,10 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
     };
     const double xInstr = 51;
     page.frame(QRectF(xInstr, y, metade - xInstr, 3 * h));
-    page.text(QRectF(xInstr + 1, y, metade - xInstr - 2, 3 * h), instrucoes.join('\n'), BandFont{5.5, false},
+    // All nine instructions must show: the type shrinks until they fit the box.
+    const QRectF caixaInstr(xInstr + 1, y, metade - xInstr - 2, 3 * h);
+    const QString textoInstr = instrucoes.join('\n');
+    page.text(caixaInstr, textoInstr, BandedPage::fitting(textoInstr, BandFont{5.5, false}, caixaInstr.size()),
               Qt::AlignLeft | Qt::AlignTop, true);
 
     // Under the right table: its totals, then the boxes the company and the customer fill in.

@@ -12,6 +12,7 @@
 #include "trips/TfrmLancBloco.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QSpinBox>
 
 namespace {
@@ -129,6 +130,14 @@ TEST_F(PadPrints, KitPagePerPadWithBothTablesCompletedAndAZeroPrice)
     EXPECT_TRUE(texts.contains("220,00")) << "sale total: 100 + 120 + 0";
     EXPECT_EQ(horizontalRules(page, true), TfrmRelKit::kLinhasEsquerda);
     EXPECT_EQ(horizontalRules(page, false), TfrmRelKit::kLinhasDireita);
+
+    // Every instruction fits its box, the ninth included.
+    const auto instrucoes = std::find_if(page.items().cbegin(), page.items().cend(),
+                                         [](const BandItem& i) { return i.text.startsWith("INSTRUÇÕES"); });
+    ASSERT_NE(instrucoes, page.items().cend());
+    EXPECT_TRUE(instrucoes->text.contains("9. Qualquer dúvida ligue imediatamento para a fábrica."));
+    EXPECT_LE(BandedPage::wrappedHeight(instrucoes->text, instrucoes->font, instrucoes->rect.width()),
+              instrucoes->rect.height());
 }
 
 TEST_F(PadPrints, KitPadWithMoreLinesThanRowsGetsThemAll)
