@@ -7,6 +7,7 @@
 #include "db/Schema.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -68,6 +69,23 @@ inline bool recreateDatabase(const QString& database)
     return true;
 }
 
+// recreateDatabase, then the schema and the rows the program needs to start.
+inline bool recreateWithSchema(const QString& database)
+{
+    if (!recreateDatabase(database))
+        return false;
+    QSqlDatabase db = Db::connection();
+    Schema::SeedOptions seed;
+    seed.adminPassword = "bench";
+    seed.picturesFolder = "/tmp/";
+    QString error;
+    if (!Schema::apply(db, &error) || !Schema::seed(db, seed, &error)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 // Milliseconds the command-line client takes to run `sql` on `database` and read every row without
 // buffering them (--quick), best of `runs`.
 inline double mariadbQuick(const QString& database, const QString& sql, int runs = 3)
@@ -117,16 +135,9 @@ inline bool demoDatabase(const QString& database, int scale, bool reuse)
                 return true;
         }
     }
-    if (!recreateDatabase(database))
+    if (!recreateWithSchema(database))
         return false;
     QSqlDatabase db = Db::connection();
-    Schema::SeedOptions seed;
-    seed.adminPassword = "bench";
-    seed.picturesFolder = "/tmp/";
-    if (!Schema::apply(db, &error) || !Schema::seed(db, seed, &error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
-        return false;
-    }
     QElapsedTimer clock;
     clock.start();
     DemoData::setProgress([&clock](const QString& step) {
@@ -151,6 +162,25 @@ public:
         return box.defaultButton;
     }
     std::optional<QString> input(const Messages::Input&) override { return std::nullopt; }
+};
+
+// What every benchmark's main starts with: an application, offscreen unless a platform is set,
+// whose messages and database failures are printed.
+inline int& offscreenUnlessSet(int& argc)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc;
+}
+
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv)
+        : QApplication(offscreenUnlessSet(argc), argv)
+    {
+        Messages::install(std::make_unique<PrintedMessages>());
+        Messages::installDatabaseErrorBox();
+    }
 };
 
 }  // namespace bench

@@ -97,11 +97,7 @@ void shown()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::install(std::make_unique<bench::PrintedMessages>());
-    Messages::installDatabaseErrorBox();
+    bench::Application app(argc, argv);
 
     QElapsedTimer fill;
     fill.start();

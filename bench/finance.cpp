@@ -75,16 +75,9 @@ bool makeData(bool reuse)
                     || (std::fprintf(stderr, "bench: %s\n", qPrintable(error)), false);
         }
     }
-    if (!bench::recreateDatabase(kDb))
+    if (!bench::recreateWithSchema(kDb))
         return false;
     QSqlDatabase db = Db::connection();
-    Schema::SeedOptions seed;
-    seed.adminPassword = "bench";
-    seed.picturesFolder = "/tmp/";
-    if (!Schema::apply(db, &error) || !Schema::seed(db, seed, &error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
-        return false;
-    }
     QSqlQuery q(db);
     for (const char* table : {"cadbloco", "cadblocoitens", "contasreceber"})
         if (!dropSecondaryIndexes(q, table))
@@ -166,22 +159,7 @@ double bestOf(int n, const std::function<double()>& run)
     return best;
 }
 
-double cliQuick(const QString& sql)
-{
-    const ConnectionParams p = bench::server(kDb);
-    return bestOf(3, [&] {
-        QProcess pr;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MYSQL_PWD", p.password);
-        pr.setProcessEnvironment(env);
-        pr.setStandardOutputFile("/dev/null");
-        QElapsedTimer t;
-        t.start();
-        pr.start("mariadb", {"--quick", "-h", p.host, "-P", QString::number(p.port), "-u", p.user, kDb, "-e", sql});
-        pr.waitForFinished(-1);
-        return msSince(t);
-    });
-}
+double cliQuick(const QString& sql) { return bench::mariadbQuick(kDb, sql); }
 
 void shown()
 {
@@ -224,11 +202,7 @@ void measure(const char* name, const std::function<QWidget*()>& make)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::install(std::make_unique<bench::PrintedMessages>());
-    Messages::installDatabaseErrorBox();
+    bench::Application app(argc, argv);
 
     QElapsedTimer fill;
     fill.start();

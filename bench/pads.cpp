@@ -191,11 +191,7 @@ PreviewRun previewKit(const PadListRow& row)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::install(std::make_unique<bench::PrintedMessages>());
-    Messages::installDatabaseErrorBox();
+    bench::Application app(argc, argv);
     if (!bench::recreateDatabase(kDb))
         return 1;
     QSqlDatabase db = Db::connection();

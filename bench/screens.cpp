@@ -311,10 +311,7 @@ QVariant first(const QString& sql, int column = 0)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::install(std::make_unique<bench::PrintedMessages>());
+    bench::Application app(argc, argv);
 
     const QStringList args = app.arguments();
     const bool keep = args.contains("--keep");

@@ -206,10 +206,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--bare-child")
         return bareChild(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::install(std::make_unique<bench::PrintedMessages>());
+    bench::Application app(argc, argv);
     if (!makeDatabase())
         return 1;
     const bool ok = startupFigures() && loginFigures();
