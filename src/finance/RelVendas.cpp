@@ -196,14 +196,9 @@ VendasPorRotaForm::VendasPorRotaForm(LayoutVendas layout, QWidget* parent)
 
     // The route screen's search kind goes here, before the closing button.
     barLayout()->addStretch(1);
-    btnFechar = new QPushButton(QStringLiteral("Fecha&r [ESC]"), Panel1);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    btnFechar->setAutoDefault(false);
-    barLayout()->addWidget(btnFechar);
+    btnFechar = addCloseButton(QStringLiteral("Fecha&r [ESC]"), QStringLiteral("btnFechar"));
     connect(btnImprimir, &QPushButton::clicked, this, &VendasPorRotaForm::btnImprimirClick);
-    connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
     functionKeys().map(Qt::Key_F1, btnImprimir);
-    functionKeys().map(Qt::Key_Escape, btnFechar);
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));

@@ -75,13 +75,7 @@ TfrmBaixaContasReceber::TfrmBaixaContasReceber(QWidget* parent)
     barLayout()->addLayout(periodo);
     barLayout()->addStretch(1);
 
-    btnSair = new QPushButton(QStringLiteral("Sair [ESC]"), Panel1);
-    btnSair->setObjectName(QStringLiteral("btnSair"));
-    btnSair->setToolTip(QStringLiteral("SAIR [ESC]"));
-    btnSair->setAutoDefault(false);
-    barLayout()->addWidget(btnSair);
-    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-    functionKeys().map(Qt::Key_Escape, btnSair);
+    btnSair = addCloseButton(QStringLiteral("Sair [ESC]"), QStringLiteral("btnSair"), QStringLiteral("SAIR [ESC]"));
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));

@@ -66,14 +66,9 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
     btnImprimir->setAutoDefault(false);
     barLayout()->addWidget(btnImprimir, 0, Qt::AlignBottom);
     barLayout()->addStretch(1);
-    btnSair = new QPushButton(QStringLiteral("Sair [ESC]"), Panel1);
-    btnSair->setObjectName(QStringLiteral("btnSair"));
-    btnSair->setToolTip(QStringLiteral("SAIR [ESC]"));
-    btnSair->setAutoDefault(false);
-    barLayout()->addWidget(btnSair, 0, Qt::AlignBottom);
+    btnSair = addCloseButton(QStringLiteral("Sair [ESC]"), QStringLiteral("btnSair"), QStringLiteral("SAIR [ESC]"),
+                             Qt::AlignBottom);
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmClientesInadiplentes::btnImprimirClick);
-    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-    functionKeys().map(Qt::Key_Escape, btnSair);
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));

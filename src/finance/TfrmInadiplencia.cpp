@@ -37,14 +37,8 @@ TfrmInadiplencia::TfrmInadiplencia(const QVariant& codcli, QWidget* parent)
     btnImprimir->setAutoDefault(false);
     barLayout()->addWidget(btnImprimir);
     barLayout()->addStretch(1);
-    btnSair = new QPushButton(QStringLiteral("Sair [ESC]"), Panel1);
-    btnSair->setObjectName(QStringLiteral("btnSair"));
-    btnSair->setToolTip(QStringLiteral("SAIR [ESC]"));
-    btnSair->setAutoDefault(false);
-    barLayout()->addWidget(btnSair);
+    btnSair = addCloseButton(QStringLiteral("Sair [ESC]"), QStringLiteral("btnSair"), QStringLiteral("SAIR [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmInadiplencia::btnImprimirClick);
-    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-    functionKeys().map(Qt::Key_Escape, btnSair);
 
     qryLista = new Dataset(this);
     qryLista->setObjectName(QStringLiteral("qryLista"));

@@ -185,6 +185,20 @@ void TfrmModelo::showEvent(QShowEvent* event)
     DestacaCampoAtivo(this);
 }
 
+QPushButton* TfrmModelo::addCloseButton(const QString& caption, const QString& objectName, const QString& toolTip,
+                                        Qt::Alignment align)
+{
+    auto* button = new QPushButton(caption, Panel1);
+    button->setObjectName(objectName);
+    if (!toolTip.isEmpty())
+        button->setToolTip(toolTip);
+    button->setAutoDefault(false);
+    barLayout()->addWidget(button, 0, align);
+    connect(button, &QPushButton::clicked, this, &QWidget::close);
+    functionKeys().map(Qt::Key_Escape, button);
+    return button;
+}
+
 TfrmModelo1::TfrmModelo1(QWidget* parent)
     : TfrmModelo(parent)
 {
@@ -195,16 +209,9 @@ TfrmModelo1::TfrmModelo1(QWidget* parent)
     setUpperCase(Edit1);
     Edit1->setText(QStringLiteral("EDIT1"));
 
-    btnSair = new QPushButton(QStringLiteral("Sair [ESC]"), Panel1);
-    btnSair->setObjectName(QStringLiteral("btnSair"));
-    btnSair->setToolTip(QStringLiteral("SAIR [ESC]"));
-    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-
     Edit1->setMinimumWidth(260);
     barLayout()->addWidget(Edit1);
     barLayout()->addStretch(1);
-    barLayout()->addWidget(btnSair);
-
-    functionKeys().map(Qt::Key_Escape, btnSair);
+    btnSair = addCloseButton(QStringLiteral("Sair [ESC]"), QStringLiteral("btnSair"), QStringLiteral("SAIR [ESC]"));
     resize(560, 380);
 }

@@ -38,6 +38,9 @@ protected:
     virtual bool screenKeyPress(QKeyEvent* event) { return false; }
 
     QHBoxLayout* barLayout() const { return barLayout_; }
+    // The button at the end of the bar that closes the screen; Esc presses it.
+    QPushButton* addCloseButton(const QString& caption, const QString& objectName, const QString& toolTip = {},
+                                Qt::Alignment align = {});
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
