@@ -95,6 +95,9 @@ struct Statement {
     bool windowable = false;
     QString select, from, where, order;
     QString table;  // the one table read, when only one is
+    // A whole table read without an order: its rows come in the order of its primary key (the
+    // server walks the table along it), which the list then names.
+    bool inKeyOrder = false;
 };
 
 Statement takeApart(const QString& s)
@@ -163,7 +166,20 @@ Statement takeApart(const QString& s)
             joined = true;
         }
     }
-    // Without an order the rows come in no promised order, and two reads could differ.
+    // Without an order the rows come in no promised order, and two reads could differ; except a
+    // whole table of its own, read along its primary key.
+    if (from >= 0 && order < 0 && where < 0 && !joined) {
+        st.select = s.mid(words[0].end, words[from].begin - words[0].end).trimmed();
+        st.from = s.mid(words[from].end).trimmed();
+        static const QRegularExpression table(QStringLiteral("^`?([A-Za-z0-9_$]+)`?$"));
+        const auto m = table.match(st.from);
+        if (!m.hasMatch() || st.select.isEmpty())
+            return Statement();
+        st.table = m.captured(1);
+        st.inKeyOrder = true;
+        st.windowable = true;
+        return st;
+    }
     if (from < 0 || order < 0 || order < from)
         return st;
     st.select = s.mid(words[0].end, words[from].begin - words[0].end).trimmed();
@@ -343,44 +359,72 @@ void readKeys(QSqlQuery& q, KeysResult& r, bool checkRepeats, const std::atomic<
     r.usable = keysUsable(r.keys, checkRepeats);
 }
 
-KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,
-                            quint64 generation, std::shared_ptr<KeysJob> job)
+// Runs a reading on a connection of its own, with the program's session (character set and
+// mode); the job learns the connection's id so that a superseding open can stop the query.
+std::atomic<quint64> g_ownConnections{0};
+
+template <typename Read>
+QSqlError onOwnConnection(const QString& source, KeysJob& job, Read read)
 {
-    static std::atomic<quint64> serial{0};
-    KeysResult r;
-    r.generation = generation;
-    const QString name = QStringLiteral("ventora-keys-%1").arg(++serial);
+    QSqlError error;
+    const QString name = QStringLiteral("ventora-keys-%1").arg(++g_ownConnections);
     {
         QSqlDatabase c = QSqlDatabase::cloneDatabase(source, name);
         if (!c.open()) {
-            r.error = c.lastError();
+            error = c.lastError();
         } else {
             QSqlQuery session(c);
             QSqlQuery id(c);
-            // The session of every connection of the program: its character set and its mode.
             if (!session.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode='%1'").arg(Db::kSqlMode))) {
-                r.error = session.lastError();
-            } else if (!job->cancelled.load()) {
+                error = session.lastError();
+            } else if (!job.cancelled.load()) {
                 if (id.exec(QStringLiteral("select connection_id()")) && id.next())
-                    job->connectionId.store(id.value(0).toULongLong());
+                    job.connectionId.store(id.value(0).toULongLong());
                 QSqlQuery q(c);
                 q.setForwardOnly(true);
-                if (!q.prepare(text)) {
-                    r.error = q.lastError();
-                } else {
-                    bindParams(q, text, params);
-                    if (!job->cancelled.load() && !q.exec())
-                        r.error = q.lastError();
-                    else
-                        readKeys(q, r, checkRepeats, &job->cancelled);
-                }
+                error = read(q);
             }
-            job->connectionId.store(0);
+            job.connectionId.store(0);
             c.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+bool execWith(QSqlQuery& q, const QString& text, const QVariantHash& params, const KeysJob& job)
+{
+    if (!q.prepare(text))
+        return false;
+    bindParams(q, text, params);
+    return !job.cancelled.load() && q.exec();
+}
+
+KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,
+                            quint64 generation, std::shared_ptr<KeysJob> job)
+{
+    KeysResult r;
+    r.generation = generation;
+    r.error = onOwnConnection(source, *job, [&](QSqlQuery& q) {
+        if (!execWith(q, text, params, *job))
+            return q.lastError();
+        readKeys(q, r, checkRepeats, &job->cancelled);
+        return QSqlError();
+    });
     return r;
+}
+
+// The number of rows of a list, which a count answers sooner than the keys arrive; -1 when it
+// could not be read (the keys then bring it).
+qint64 countInBackground(const QString& source, const QString& text, const QVariantHash& params, std::shared_ptr<KeysJob> job)
+{
+    qint64 count = -1;
+    onOwnConnection(source, *job, [&](QSqlQuery& q) {
+        if (execWith(q, text, params, *job) && q.next())
+            count = q.value(0).toLongLong();
+        return QSqlError();
+    });
+    return count;
 }
 
 int g_windowRows = 200;
@@ -412,7 +456,11 @@ struct Dataset::Window {
     quint64 generation = 0;
     std::shared_ptr<KeysJob> job;
     QPointer<QFutureWatcher<KeysResult>> watcher;
-    bool applied = false;  // the keys arrived and were taken while someone waited for them
+    bool applied = false;
+    // The count read beside the keys, shown until they arrive.
+    std::shared_ptr<KeysJob> countJob;
+    QPointer<QFutureWatcher<qint64>> countWatcher;
+    qint64 serverCount = -1;  // the keys arrived and were taken while someone waited for them
 
     bool counting() const { return active && !keysKnown; }
 
@@ -432,6 +480,13 @@ struct Dataset::Window {
         if (w.statement.table.isEmpty())
             return {};
         w.keyUnique = true;
+        return primaryKey(d);
+    }
+
+    // The primary key of the statement's one table, when it is a single column.
+    static QString primaryKey(Dataset& d)
+    {
+        Window& w = *d.win_;
         static QHash<QString, QString> primaryKeys;  // by database and table
         const QString id = d.db_.databaseName().toLower() + '.' + w.statement.table.toLower();
         const auto it = primaryKeys.constFind(id);
@@ -491,14 +546,21 @@ struct Dataset::Window {
             w.watcher->deleteLater();
             w.watcher = nullptr;
         }
-        if (w.job) {
-            w.job->cancelled.store(true);
-            const qulonglong id = w.job->connectionId.load();
+        if (w.countWatcher) {
+            w.countWatcher->disconnect();
+            w.countWatcher->deleteLater();
+            w.countWatcher = nullptr;
+        }
+        for (std::shared_ptr<KeysJob>* job : {&w.job, &w.countJob}) {
+            if (!*job)
+                continue;
+            (*job)->cancelled.store(true);
+            const qulonglong id = (*job)->connectionId.load();
             if (id != 0 && d.db_.isOpen()) {
                 QSqlQuery kill(d.db_);
                 kill.exec(QStringLiteral("kill query %1").arg(id));
             }
-            w.job.reset();
+            job->reset();
         }
     }
 
@@ -511,6 +573,7 @@ struct Dataset::Window {
         w.keysKnown = false;
         w.applied = false;
         w.failureReported = false;
+        w.serverCount = -1;
         w.keyIndex = -1;
         w.page.clear();
         w.keys.clear();
@@ -531,6 +594,13 @@ struct Dataset::Window {
         w.statement = w.enabled ? takeApart(text) : Statement();
         if (!w.statement.windowable)
             return loadWhole(d);
+        if (w.statement.inKeyOrder) {
+            // Named by the table's own key: the update target's key must be that same column.
+            const QString primary = primaryKey(d);
+            if (primary.isEmpty() || keyName(d).compare(primary, Qt::CaseInsensitive) != 0 || !w.keyUnique)
+                return loadWhole(d);
+            w.statement.order = "`" + primary + "`";
+        }
         if (!orderReadsTables(w.statement))
             return loadWhole(d);
         const QString key = keyName(d);
@@ -719,7 +789,43 @@ struct Dataset::Window {
             promise->addResult(keysInBackground(source, text, params, repeats, generation, job));
             promise->finish();
         });
+        startServerCount(d);
         Q_EMIT d.countingChanged(true);
+    }
+
+    // The count of a long list, read beside its keys: the server counts from an index sooner
+    // than the keys come over the wire.
+    static void startServerCount(Dataset& d)
+    {
+        Window& w = *d.win_;
+        const quint64 generation = w.generation;
+        w.countJob = std::make_shared<KeysJob>();
+        auto* watcher = new QFutureWatcher<qint64>(&d);
+        w.countWatcher = watcher;
+        QObject::connect(watcher, &QFutureWatcherBase::finished, &d, [&d, watcher, generation] {
+            watcher->deleteLater();
+            Window& w = *d.win_;
+            if (w.generation != generation)
+                return;
+            w.countWatcher = nullptr;
+            w.countJob.reset();
+            const qint64 count = watcher->result();
+            if (count < 0 || !w.counting())
+                return;
+            w.serverCount = count;
+            Q_EMIT d.countArrived();
+        });
+        QString text = "select count(*)\nfrom " + w.statement.from;
+        if (!w.statement.where.isEmpty())
+            text += "\nwhere " + w.statement.where;
+        auto promise = std::make_shared<QPromise<qint64>>();
+        watcher->setFuture(promise->future());
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, source = d.db_.connectionName(), text, params = w.params,
+                                              job = w.countJob] {
+            promise->addResult(countInBackground(source, text, params, job));
+            promise->finish();
+        });
     }
 
     // What the background reading brought: the keys, or a list that must be read whole.
@@ -932,6 +1038,13 @@ void Dataset::setWindowRows(int rows) { g_windowRows = qMax(2, rows); }
 int Dataset::windowRows() { return g_windowRows; }
 void Dataset::setBackgroundCount(bool on) { win_->background = on; }
 bool Dataset::isCounting() const { return win_->counting(); }
+
+int Dataset::exactCount() const
+{
+    if (!win_->counting())
+        return recordCount();
+    return win_->serverCount >= 0 ? int(win_->serverCount) : -1;
+}
 
 
 Dataset::Dataset(QObject* parent, QSqlDatabase db)

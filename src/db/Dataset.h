@@ -71,6 +71,9 @@ public:
     // reading in flight, whose result is never shown.
     void setBackgroundCount(bool on);
     bool isCounting() const;  // the exact count is still being read
+    // The exact count as soon as it is known, before the keys of a long list arrive (the server
+    // counts sooner); -1 while it is being read. countArrived() tells when it comes early.
+    int exactCount() const;
 
     // Cached mode: post keeps changes in memory until applyUpdates() writes them in one
     // transaction; cancelUpdates() drops them.
@@ -199,6 +202,7 @@ Q_SIGNALS:
     void rowChanged(int row);    // values of one visible row changed (post, or the edit buffer)
     void fieldChanged(int index);  // a value of the edit buffer changed
     void countingChanged(bool counting);
+    void countArrived();  // exactCount() is known while the keys are still being read
 
 private:
     struct Window;  // the state of a list read by window

@@ -137,21 +137,29 @@ TfrmRelClientes::TfrmRelClientes(QWidget* parent)
     resize(1000, 520);
 }
 
+// The customers who have kits, each with the sums of their kits. The sums are read per customer
+// beside its row instead of grouping every kit of the database: the list then walks the name index
+// and is read by window (its first rows at once, where the grouped form took seconds to give any).
 void TfrmRelClientes::carregaLista()
 {
     const int filtro = qBound(0, rgFiltro->itemIndex(), 2);
+    const auto soma = [](const char* coluna) {
+        return QStringLiteral(" (select sum(clientekit.%1) from clientekit where clientekit.codcli = cadcliente.codcli) as %1")
+            .arg(QLatin1String(coluna));
+    };
     qryLista->setSql(QStringList{
         "select cadcliente.codcli, cadcliente.cliente,",
         " cadcliente.cpf, cadcliente.rg,",
-        " sum(clientekit.vlkit) as vlkit,",
-        " sum(clientekit.vlrepasse) as vlrepasse,",
-        " sum(clientekit.vlvendido) as vlvendido,",
-        " sum(clientekit.vlfalta) as vlfalta,",
-        " sum(clientekit.vlkit) as vlkit",
-        " from cadcliente,clientekit",
-        " where clientekit.codcli=cadcliente.codcli",
-        " and " + QString::fromLatin1(kColunaFiltro[filtro]) + " like " + sqlLike(edtPesquisa->text()),
-        " group by clientekit.codcli",
+        soma("vlkit") + ",",
+        soma("vlrepasse") + ",",
+        soma("vlvendido") + ",",
+        soma("vlfalta") + ",",
+        soma("vlkit"),
+        " from cadcliente",
+        " where " + QString::fromLatin1(kColunaFiltro[filtro]) + " like " + sqlLike(edtPesquisa->text()),
+        // After the search, which is cheaper: the server tests in the order written. The first
+        // kit found is enough; an EXISTS would be read whole into a temporary table first.
+        " and (select 1 from clientekit where clientekit.codcli = cadcliente.codcli limit 1) is not null",
         " order by cadcliente.cliente",
     });
     if (qryLista->open())

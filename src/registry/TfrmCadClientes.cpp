@@ -357,10 +357,12 @@ void TfrmCadClientes::buildListagem(QWidget* page)
     lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     caption->setBuddy(lblQuantidade);
     // The count of a long list arrives after its first rows; until then the label shows none.
-    connect(qryPesquisa, &Dataset::dataChanged, this, [this] {
-        lblQuantidade->setText(qryPesquisa->isCounting() ? QString()
-                                                         : formatFloat(QStringLiteral("00"), qryPesquisa->recordCount()));
-    });
+    const auto showCount = [this] {
+        const int count = qryPesquisa->exactCount();
+        lblQuantidade->setText(count < 0 ? QString() : formatFloat(QStringLiteral("00"), count));
+    };
+    connect(qryPesquisa, &Dataset::dataChanged, this, showCount);
+    connect(qryPesquisa, &Dataset::countArrived, this, showCount);
 
     grdClientes = addGrid(page, "grdClientes", QStringLiteral("Clientes"), qryPesquisa, kListColumns);
     keepEnter(grdClientes);

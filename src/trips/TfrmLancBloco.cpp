@@ -82,6 +82,7 @@ TfrmLancBloco::TfrmLancBloco(QWidget* parent)
         return ds;
     };
     qryBlocos = dataset("qryBlocos");
+    qryBlocos->setKeyColumn(QStringLiteral("codbloco"));
     qryViagem = dataset("qryViagem");
     qryKit = dataset("qryKit");
 
@@ -268,20 +269,30 @@ void TfrmLancBloco::localizaKit()
     lblKit->setText(qryKit->isEmpty() ? QStringLiteral("Kit não localizado") : qryKit->text(QStringLiteral("descricao")));
 }
 
+// One row per trip and kit: its first pad (the lowest code), in the order the pads were made. A
+// pad is its kit's first when no earlier pad of the same trip and kit passes the search; that test
+// walks the (codviagem, codkit) index, so the first rows show at once where grouping every pad of
+// the database took seconds, and the list is read by window like any other.
 void TfrmLancBloco::abreBlocos()
 {
-    QStringList sql{
+    const QString texto = edtPesquisa->text();
+    const auto busca = [&texto](const QString& pads) {
+        return "(" + pads + ".codlote = " + SomenteNumeros(texto) + " or " + pads + ".descricao like " + sqlText(texto) + ")";
+    };
+    QString primeiro = "not exists (select 1 from cadbloco anterior where anterior.codviagem = cadbloco.codviagem"
+                       " and anterior.codkit <=> cadbloco.codkit and anterior.codbloco < cadbloco.codbloco";
+    if (!texto.isEmpty())
+        primeiro += " and " + busca(QStringLiteral("anterior"));
+    primeiro += ")";
+    const QStringList sql{
         "select cadbloco.codkit, cadbloco.descricao, cadbloco.codviagem, ",
-        "cadrotavenda.Descricao as rota, cadbloco.dtsaida, cadbloco.dtprevisao, cadbloco.totalkit ",
+        "cadrotavenda.Descricao as rota, cadbloco.dtsaida, cadbloco.dtprevisao, cadbloco.totalkit, cadbloco.codbloco ",
         "from cadbloco",
         "inner join cadlote on cadbloco.codviagem = cadlote.codlote",
         "left join cadrotavenda on cadlote.codrota = cadrotavenda.CodRotaVenda",
+        "where " + (texto.isEmpty() ? primeiro : busca(QStringLiteral("cadbloco")) + " and " + primeiro),
+        "order by cadbloco.codbloco",
     };
-    const QString texto = edtPesquisa->text();
-    if (!texto.isEmpty())
-        sql << "where cadbloco.codlote = " + SomenteNumeros(texto) + " or cadbloco.descricao like " + sqlText(texto);
-    sql << "group by cadbloco.codviagem,cadbloco.codkit"
-        << "order by cadbloco.codbloco";
     qryBlocos->close();
     qryBlocos->setSql(sql);
     if (qryBlocos->open())

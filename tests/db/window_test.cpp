@@ -150,7 +150,10 @@ TEST_F(WindowTest, StatementsThatAreNoPlainOrderedReadAreReadWhole)
         {"select grupo, count(*) as id, max(nome) as nome from item group by grupo order by grupo", false},
         {"select distinct grupo as id, 'x' as nome from item order by grupo", false},
         {"select * from item order by nome limit 120", false},
-        {"select * from item", false},
+        // a whole table without an order comes along its primary key
+        {"select * from item", true},
+        {"select * from item where grupo = 2", false},
+        {"select i.* from item i join item j on j.id = i.id", false},
         {"select * from item where grupo = 2 union all select * from item where grupo = 3 order by nome", false},
         // the order names the select list's own name: read whole, it means what the list says
         {"select id, concat('x', grupo) as nome from item order by nome", false},
@@ -198,6 +201,9 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
             if (ds.valueAt(row, grupo).toInt() != 2)
                 shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
     });
+    // A count that comes before the keys is the new search's, while it is still counting.
+    QList<int> earlyCounts;
+    QObject::connect(&ds, &Dataset::countArrived, [&] { earlyCounts << (ds.isCounting() ? ds.exactCount() : -2); });
     QElapsedTimer clock;
     clock.start();
     ds.close();
@@ -211,6 +217,9 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
     EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(", "));
     const auto rows = full("select * from item where grupo = 2 order by nome");
     EXPECT_EQ(ds.knownCount(), rows.size());
+    EXPECT_EQ(ds.exactCount(), rows.size());
+    for (int count : std::as_const(earlyCounts))
+        EXPECT_EQ(count, rows.size());
     EXPECT_EQ(ds.valueAt(int(rows.size()) - 1, ds.fieldIndex("id")).toInt(), rows.last().first);
     EXPECT_FALSE(counting.last().first().toBool());
 

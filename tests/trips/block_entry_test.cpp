@@ -3,7 +3,9 @@
 
 #include "kits_fixture.h"
 
+#include "db/Dataset.h"
 #include "db/Format.h"
+#include "db/Text.h"
 #include "trips/TfrmLancBloco.h"
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "ui/DbWidgets.h"
@@ -353,3 +355,55 @@ TEST_F(BlockEntry, LoosePadContinuesItsKitsNumberingOrStartsAtOneWithTodayAndThe
 }
 
 }  // namespace
+
+// The pad list shows one row per trip and kit, in the order the kits' first pads were made, as
+// grouping the pads did; read by window, since it runs over every pad of the database.
+TEST_F(BlockEntry, PadListShowsOneRowPerTripAndKitInTheOrderOfTheirFirstPads)
+{
+    const int other = addTrip("OUTRA");
+    const auto pad = [](int codlote, int codkit, const char* descricao) {
+        database().exec(QString("insert into cadbloco (descricao, codviagem, codlote, codkit, numficha, dtsaida,"
+                                " dtprevisao, totalkit) values (%1, %2, %2, %3, 1, current_date, current_date, 10.5)")
+                            .arg(sqlText(descricao))
+                            .arg(codlote)
+                            .arg(codkit));
+    };
+    pad(other, kitB, "KIT BANHO");
+    pad(trip, kitA, "KIT CAMA");
+    pad(trip, kitA, "KIT CAMA");
+    pad(other, kitA, "KIT CAMA");
+    pad(trip, kitB, "KIT BANHO");
+    pad(other, kitB, "KIT BANHO");  // a later pad of the first group
+    pad(trip, kitA, "KIT CAMA");
+    pad(987654, kitA, "KIT CAMA");  // of a trip that is gone: not listed
+    for (int i = 0; i < 5; ++i)
+        pad(other, 1000 + i, "AVULSO");
+
+    const int savedRows = Dataset::windowRows();
+    Dataset::setWindowRows(3);
+    auto& d = open();
+    auto* list = d.screen()->findChild<Dataset*>("qryBlocos");
+    ASSERT_NE(list, nullptr);
+    const QStringList columns{"codkit", "descricao", "codviagem", "rota", "dtsaida", "dtprevisao", "totalkit"};
+    for (const QString& search : {QString(), QString::number(other), QString("KIT CAMA"), QString("KIT%"), QString("NADA")}) {
+        d.type("edtPesquisa", search);
+        QStringList shown;
+        for (int row = 0; row < list->recordCount(); ++row) {
+            QStringList values;
+            for (const QString& c : columns)
+                values << list->valueAt(row, list->fieldIndex(c)).toString();
+            shown << values.join('|');
+        }
+        QString grouped = "select cadbloco.codkit, cadbloco.descricao, cadbloco.codviagem, cadrotavenda.Descricao as rota,"
+                          " cadbloco.dtsaida, cadbloco.dtprevisao, cadbloco.totalkit from cadbloco"
+                          " inner join cadlote on cadbloco.codviagem = cadlote.codlote"
+                          " left join cadrotavenda on cadlote.codrota = cadrotavenda.CodRotaVenda";
+        if (!search.isEmpty())
+            grouped += " where cadbloco.codlote = " + SomenteNumeros(search) + " or cadbloco.descricao like " + sqlText(search);
+        grouped += " group by cadbloco.codviagem, cadbloco.codkit order by min(cadbloco.codbloco)";
+        EXPECT_EQ(shown, rows(grouped)) << qPrintable(search);
+        EXPECT_EQ(list->isWindowed(), shown.size() >= 3) << qPrintable(search);
+    }
+    EXPECT_EQ(rows("select count(*) from cadbloco where codviagem = " + QString::number(other)).value(0), "8");
+    Dataset::setWindowRows(savedRows);
+}

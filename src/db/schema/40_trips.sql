@@ -167,6 +167,8 @@ CREATE TABLE IF NOT EXISTS cadbloco (
   KEY idx_cadbloco_lote_kit_ficha (codlote, codkit, numficha),
   -- block entry looks up a trip's pads of a kit by codviagem
   KEY idx_cadbloco_viagem_kit (codviagem, codkit),
+  -- block entry's search by description (beside the trip code's index)
+  KEY idx_cadbloco_descricao (descricao),
   -- pads of a customer (customer deletion check, open balances)
   KEY idx_cadbloco_codcli (codcli),
   -- sales by seller reach the pads from the seller
