@@ -6,7 +6,7 @@
 // A screen added to the command list joins the run by itself; a screen or dialog opened only
 // from another one is added to the lists below.
 //
-//   bench_screens [--keep] [--scale N] [--database NAME]
+//   bench_screens [--keep] [--scale N] [--database NAME] [--only NAME]
 //
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; loads its own database (several
 // minutes at scale 10000) and drops it at the end; with --keep it keeps it, and a later run with
@@ -320,6 +320,10 @@ int main(int argc, char** argv)
     const int databaseAt = int(args.indexOf("--database"));
     if (databaseAt > 0)
         kDb = args.value(databaseAt + 1);
+    // --only NAME: the screens whose label starts with NAME, for a quick look at one of them.
+    const int onlyAt = int(args.indexOf("--only"));
+    const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
+    const auto wanted = [&only](const QString& label) { return only.isEmpty() || label.startsWith(only); };
     if (scale < 1) {
         std::fprintf(stderr, "bench: --scale takes a whole number from 1 up\n");
         return 1;
@@ -352,7 +356,7 @@ int main(int argc, char** argv)
     watchdog.start(3000);
 
     // Memory of the open customers screen, and its count, first, on a process that opened nothing else.
-    {
+    if (wanted("customers_screen_memory")) {
         const long before = bench::residentKb();
         const Opened o = open([] { return Commands::find("OpClientes")->open(nullptr); });
         const long after = bench::residentKb();
@@ -363,10 +367,11 @@ int main(int argc, char** argv)
             quantidade(o.screen);
         closeScreen(o.screen);
     }
-    localFilter();
+    if (wanted("local_filter"))
+        localFilter();
 
     for (const Command& c : Commands::all()) {
-        if (!c.open)
+        if (!c.open || !wanted(c.name))
             continue;
         const QString label = c.name;
         const Opened o = open([&] { return c.open(nullptr); });
@@ -439,6 +444,8 @@ int main(int argc, char** argv)
         {"TfmrPesquisaRota", [] { return new TfmrPesquisaRota; }},
     };
     for (const auto& s : opened) {
+        if (!wanted(QString::fromLatin1(s.label)))
+            continue;
         const Opened o = open(s.make);
         reportOpen(QString::fromLatin1(s.label), o);
         if (o.screen && failure.isEmpty())

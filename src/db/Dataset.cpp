@@ -363,6 +363,18 @@ void readKeys(QSqlQuery& q, KeysResult& r, bool checkRepeats, const std::atomic<
 // mode); the job learns the connection's id so that a superseding open can stop the query.
 std::atomic<quint64> g_ownConnections{0};
 
+// The threads that read keys and counts: they spend their time waiting for the server, and never
+// on Qt's shared pool, whose threads painting borrows (a paint waited for a count to finish).
+QThreadPool& backgroundReaders()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;  // left to the end of the process: a reading may still be stopping
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return *pool;
+}
+
 template <typename Read>
 QSqlError onOwnConnection(const QString& source, KeysJob& job, Read read)
 {
@@ -783,7 +795,7 @@ struct Dataset::Window {
         auto promise = std::make_shared<QPromise<KeysResult>>();
         watcher->setFuture(promise->future());
         promise->start();
-        QThreadPool::globalInstance()->start([promise, source = d.db_.connectionName(), text = keysStatement(w),
+        backgroundReaders().start([promise, source = d.db_.connectionName(), text = keysStatement(w),
                                               params = w.params, repeats = !w.keyUnique, generation,
                                               job = w.job] {
             promise->addResult(keysInBackground(source, text, params, repeats, generation, job));
@@ -821,7 +833,7 @@ struct Dataset::Window {
         auto promise = std::make_shared<QPromise<qint64>>();
         watcher->setFuture(promise->future());
         promise->start();
-        QThreadPool::globalInstance()->start([promise, source = d.db_.connectionName(), text, params = w.params,
+        backgroundReaders().start([promise, source = d.db_.connectionName(), text, params = w.params,
                                               job = w.countJob] {
             promise->addResult(countInBackground(source, text, params, job));
             promise->finish();
