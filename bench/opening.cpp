@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -28,6 +29,7 @@ namespace {
 struct Seen {
     QPointer<Dataset> dataset;
     QString name, sql;
+    QVariantHash params;
     int rows;
     qint64 ms;
 };
@@ -37,6 +39,28 @@ QVariant first(const QString& sql, int column = 0)
 {
     QSqlQuery q(Db::connection());
     return q.exec(sql) && q.next() ? q.value(column) : QVariant();
+}
+
+// The same statement run by the driver alone, every value of every row read once (best of 3).
+double driverMs(const Seen& s)
+{
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        q.prepare(s.sql);
+        for (auto it = s.params.begin(); it != s.params.end(); ++it)
+            q.bindValue(it.key().startsWith(':') ? it.key() : ":" + it.key(), it.value());
+        if (!q.exec())
+            return -1;
+        while (q.next())
+            for (int c = 0, n = q.record().count(); c < n; ++c)
+                q.value(c);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
 }
 
 SettlementTrip tripBack()
@@ -93,8 +117,8 @@ int main(int argc, char** argv)
     Session::CodUsuarioLogado = "1";
     Session::LoginUsuarioLogado = "ADMIN";
     Session::PerfilUsuarioLogado = first("select perfil from cadusuario where codusur = 1").toString();
-    DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash&, qint64 ms) {
-        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), ds.objectName(), sql.simplified(), -1, ms});
+    DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash& params, qint64 ms) {
+        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), ds.objectName(), sql, params, -1, ms});
     });
 
     const SettlementTrip trip = tripBack();
@@ -141,7 +165,8 @@ int main(int argc, char** argv)
         for (const Seen& s : seen) {
             if (!all && s.ms < 2)
                 break;
-            std::printf("  %5lld ms %7d rows %s: %s\n", s.ms, s.rows, qPrintable(s.name), qPrintable(s.sql.left(all ? 400 : 200)));
+            std::printf("  %5lld ms (driver alone %.1f ms) %7d rows %s: %s\n", s.ms, driverMs(s), s.rows, qPrintable(s.name),
+                        qPrintable(s.sql.simplified().left(all ? 400 : 200)));
         }
         std::fflush(stdout);
     }
