@@ -51,15 +51,22 @@ const QStringList kVendedor = {
     "where cadlote.codlote = :codlote",
 };
 
-// The trip's kits after "<< TODOS >>" (code 0).
-const QStringList kBlocos = {
+}  // namespace
+
+// The trip's kits after "<< TODOS >>" (code 0). "<< TODOS >>" is there whenever any pad exists:
+// it is asked of the table once, not read from each of its pads (that walked every pad of the
+// database, ~0.5 s at 720,000 pads).
+const QStringList TabListagem::kBlocos = {
     "select codkit,descricao from cadbloco",
     "where codlote = :codlote",
     "group by cadbloco.codkit",
     "union",
-    "select '0' as codkit,'<< TODOS >>' as descricao from cadbloco",
+    "select '0' as codkit,'<< TODOS >>' as descricao from dual",
+    "where exists (select 1 from cadbloco)",
     "order by codkit",
 };
+
+namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
 

@@ -2,6 +2,8 @@
 
 #include "settlement/SettlementTrip.h"
 
+#include <QStringList>
+
 class DataGrid;
 class Dataset;
 class DbLookupCombo;
@@ -17,6 +19,9 @@ public:
     explicit TabListagem(SettlementContext& context, QWidget* parent = nullptr);
 
     void abrir() override;
+
+    // The kits of the trip (:codlote) for "SELECIONE O KIT", "<< TODOS >>" first.
+    static const QStringList kBlocos;
 
     // Loads the pads of the kit chosen (all with "<< TODOS >>"), ordered by kit and sheet.
     void pesquisar();

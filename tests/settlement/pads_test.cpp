@@ -2,6 +2,9 @@
 
 #include "settlement_fixture.h"
 
+#include "db/Dataset.h"
+#include "settlement/TabListagem.h"
+
 #include <QLabel>
 
 using Messages::Button;
@@ -25,6 +28,48 @@ TEST_F(Settlement, AllKitsListsEveryPadByKitAndSheetAndAKitNarrowsTheList)
     kits->choose(0);
     EXPECT_EQ(s.rowCount("DBGrid1"), 4);
     EXPECT_EQ(s.label("lblTotalVendido"), "0,00");
+}
+
+// The kits' statement asks once whether any pad exists instead of reading "<< TODOS >>" from
+// every pad of the table: the same rows, in the same order, as reading it from every pad.
+TEST_F(Settlement, KitListHoldsTheSameRowsAsReadingTodosFromEveryPad)
+{
+    const QStringList porBloco = {
+        "select codkit,descricao from cadbloco", "where codlote = :codlote", "group by cadbloco.codkit", "union",
+        "select '0' as codkit,'<< TODOS >>' as descricao from cadbloco", "order by codkit",
+    };
+    const auto linhas = [](const QStringList& sql, int codlote) {
+        Dataset ds;
+        ds.setSql(sql);
+        ds.setParam(":codlote", qlonglong(codlote));
+        EXPECT_TRUE(ds.open());
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, 0).toString() + "|" + ds.valueAt(r, 1).toString();
+        return out;
+    };
+    const int outra = viagem, vazia = addTrip("SEM BLOCOS", -10);
+    addPad(3, 1, "null", "KIT C");
+    viagem = addTrip("VIAGEM SERTAO", -20);
+    for (int kit : {10, 2, 1, 2})
+        addPad(kit, kit, "null", QString("KIT %1").arg(kit));
+
+    const struct {
+        const char* caso;
+        int codlote;
+        QStringList esperado;
+    } casos[] = {
+        {"kits out of order, one twice", viagem, {"0|<< TODOS >>", "1|KIT 1", "10|KIT 10", "2|KIT 2"}},
+        {"another trip", outra, {"0|<< TODOS >>", "3|KIT C"}},
+        {"a trip without pads", vazia, {"0|<< TODOS >>"}},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(linhas(TabListagem::kBlocos, c.codlote), c.esperado) << c.caso;
+        EXPECT_EQ(linhas(TabListagem::kBlocos, c.codlote), linhas(porBloco, c.codlote)) << c.caso;
+    }
+    database().exec("delete from cadbloco");
+    EXPECT_EQ(linhas(TabListagem::kBlocos, viagem), QStringList()) << "no pad at all";
+    EXPECT_EQ(linhas(porBloco, viagem), QStringList()) << "no pad at all";
 }
 
 TEST_F(Settlement, TheChiefIsOfferedAsSellerOnlyWhenTheTripHasPads)
