@@ -103,6 +103,8 @@ inline double mariadbQuick(const QString& database, const QString& sql, int runs
         pr.start("mariadb", {"--quick", "-h", p.host, "-P", QString::number(p.port), "-u", p.user, database, "-e", sql});
         pr.waitForFinished(-1);
         best = std::min(best, t.nsecsElapsed() / 1e6);
+        if (best > 1000)  // a statement of seconds is timed once: more runs would not change the picture
+            break;
     }
     return best;
 }

@@ -33,6 +33,8 @@ TfrmTrocaBuscaProduto::TfrmTrocaBuscaProduto(QWidget* parent)
     grid()->setRowTextColour([oddSection](const Dataset& ds, int row) -> std::optional<QColor> {
         return oddSection(ds, row) ? std::optional<QColor>(QColor(Qt::white)) : std::optional<QColor>(QColor(Qt::black));
     });
+    // One row a product (its section joined by its key): the list is read by window on it.
+    results()->setKeyColumn(QStringLiteral("codprod"));
     setQuery([](const QString& typed) {
         return QStringList{"select codprod, descricao, punit, psugestao, cadsecao.OrdemTabela from cadprod, cadsecao  "
                            " where cadprod.codsecao = cadsecao.codsecao and  descricao like "

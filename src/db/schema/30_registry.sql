@@ -299,7 +299,9 @@ CREATE TABLE IF NOT EXISTS cadprod (
   quota decimal(15,4) DEFAULT 0,
   codfilial int DEFAULT 0,
   PRIMARY KEY (codprod),
-  KEY idx_cadprod_descricao (descricao),
+  -- the product searches by description or reference, in description order, read their keys
+  -- from this index alone
+  KEY idx_cadprod_busca (descricao, Referencia),
   KEY idx_cadprod_referencia (Referencia),
   KEY idx_cadprod_codsecao (codsecao),
   KEY idx_cadprod_codfilial (codfilial)
