@@ -6,7 +6,7 @@
 // A screen added to the command list joins the run by itself; a screen or dialog opened only
 // from another one is added to the lists below.
 //
-//   bench_screens [--keep] [--scale N] [--database NAME] [--only NAME]
+//   bench_screens [--keep] [--scale N] [--database NAME] [--only NAME] [--verbose]
 //
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; loads its own database (several
 // minutes at scale 10000) and drops it at the end; with --keep it keeps it, and a later run with
@@ -338,7 +338,11 @@ int main(int argc, char** argv)
                 first("select count(*) from cadcliente").toLongLong(), first("select count(*) from cadblocoitens").toLongLong(),
                 first("select count(*) from contasreceber").toLongLong());
 
+    // --verbose: each opening of a list on stderr, with its time.
+    static bool verbose = args.contains("--verbose");
     DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash& params, qint64 ms) {
+        if (verbose)
+            std::fprintf(stderr, "  %s %lld ms: %s\n", qPrintable(ds.objectName()), ms, qPrintable(sql.simplified().left(160)));
         seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), sql, params, ms});
     });
     Db::setErrorReporter([](const QString& message, const QString& detail) {
