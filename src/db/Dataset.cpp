@@ -385,6 +385,67 @@ KeysResult keysInBackground(const QString& source, const QString& text, const QV
 
 int g_windowRows = 200;
 
+bool isIntegerKey(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Char:
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The position of each key of a list, to place the values of a column read by key. Keys are
+// compared as the statement's rows give them: whole numbers as numbers, anything else as text.
+class KeyPositions {
+public:
+    void clear()
+    {
+        built_ = false;
+        numbers_.clear();
+        texts_.clear();
+    }
+
+    // -1 when the key is not one of the list's.
+    int find(const QVector<QVariant>& keys, const QVariant& key)
+    {
+        if (!built_)
+            build(keys);
+        if (numeric_)
+            return isIntegerKey(key) ? numbers_.value(key.toLongLong(), -1) : -1;
+        return texts_.value(key.toString(), -1);
+    }
+
+    static bool same(const QVariant& a, const QVariant& b)
+    {
+        if (isIntegerKey(a) && isIntegerKey(b))
+            return a.toLongLong() == b.toLongLong();
+        return a.toString() == b.toString();
+    }
+
+private:
+    void build(const QVector<QVariant>& keys)
+    {
+        built_ = true;
+        numeric_ = std::all_of(keys.cbegin(), keys.cend(), isIntegerKey);
+        if (numeric_) {
+            numbers_.reserve(keys.size());
+            for (int p = 0; p < keys.size(); ++p)
+                numbers_.insert(keys[p].toLongLong(), p);
+        } else {
+            texts_.reserve(keys.size());
+            for (int p = 0; p < keys.size(); ++p)
+                texts_.insert(keys[p].toString(), p);
+        }
+    }
+
+    bool built_ = false;
+    bool numeric_ = false;
+    QHash<qint64, int> numbers_;
+    QHash<QString, int> texts_;
+};
+
 }  // namespace
 
 struct Dataset::Window {
@@ -405,7 +466,7 @@ struct Dataset::Window {
     QVector<QVariant> keys;                // every row's key, in order
     QHash<int, QVector<QVariant>> rows;    // rows read by key, by position
     QHash<int, QVector<QVariant>> columns; // whole columns read for a filter or a search
-    QHash<QString, int> positions;         // position of each key, built when a column is read
+    KeyPositions positions;                // position of each key, built when a column is read
     bool failureReported = false;
 
     // The keys being read in the background.
@@ -892,11 +953,6 @@ struct Dataset::Window {
         const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
         bool ok = false;
         if (!expression.isEmpty()) {
-            if (w.positions.isEmpty()) {
-                w.positions.reserve(w.keys.size());
-                for (int p = 0; p < w.keys.size(); ++p)
-                    w.positions.insert(w.keys[p].toString(), p);
-            }
             QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
             if (!w.statement.where.isEmpty())
                 text += "\nwhere " + w.statement.where;
@@ -907,10 +963,17 @@ struct Dataset::Window {
                 bindParams(q, text, w.params);
                 ok = q.exec();
             }
+            // The server often gives the rows in the list's order (read along the same index):
+            // each key is first compared with the one after the last placed, and looked up only
+            // when it differs.
+            int next = 0;
             while (ok && q.next()) {
-                const auto p = w.positions.constFind(q.value(0).toString());
-                if (p != w.positions.cend())
-                    values[*p] = q.value(1);
+                const QVariant key = q.value(0);
+                const int p = next < w.keys.size() && KeyPositions::same(key, w.keys[next]) ? next : w.positions.find(w.keys, key);
+                if (p < 0)
+                    continue;
+                values[p] = q.value(1);
+                next = p + 1;
             }
         }
         if (!ok) {
@@ -1824,12 +1887,73 @@ void Dataset::setFilter(RowPredicate predicate)
     setCurrent(0);
 }
 
+namespace {
+
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+
+// One UTF-16 unit case folded, as a comparison without regard to case folds it.
+char16_t folded(char16_t c)
+{
+    if (c < 128)
+        return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// A typed text searched for in every row of a list at each keystroke: the same answer as
+// QString::contains without regard to case, in one pass over the row without looking each letter
+// up in the character tables (a filter over 100,000 rows spent most of its time there).
+class FoldedSearch {
+public:
+    explicit FoldedSearch(const QString& text)
+        : text_(text)
+    {
+        fast_ = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isSurrogate(c.unicode()); });
+        folded_.reserve(text.size());
+        for (QChar c : text)
+            folded_ += QChar(folded(c.unicode()));
+    }
+
+    bool in(const QString& row) const
+    {
+        const qsizetype n = folded_.size(), h = row.size();
+        if (n == 0)
+            return true;
+        if (!fast_)
+            return row.contains(text_, Qt::CaseInsensitive);
+        const char16_t* s = reinterpret_cast<const char16_t*>(row.utf16());
+        const char16_t* k = reinterpret_cast<const char16_t*>(folded_.utf16());
+        const char16_t first = k[0];
+        for (qsizetype i = 0; i < h; ++i) {
+            const char16_t c = s[i];
+            // Letters outside the basic plane are folded as pairs: left to the string's own search.
+            if (c >= 0xD800 && isSurrogate(c))
+                return row.contains(text_, Qt::CaseInsensitive);
+            if (i + n > h || folded(c) != first)
+                continue;
+            qsizetype j = 1;
+            while (j < n && !isSurrogate(s[i + j]) && folded(s[i + j]) == k[j])
+                ++j;
+            if (j == n)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString text_, folded_;
+    bool fast_ = true;
+};
+
+}  // namespace
+
 Dataset::RowPredicate Dataset::likeFilter(const Dataset& ds, const QString& field, const QString& text)
 {
     const int idx = ds.fieldIndex(field);
     // A search box's text means here what it means to the server's LIKE (see sqlLike).
-    if (!text.contains('%') && !text.contains('_'))  // the usual case, at every keystroke
-        return [idx, text](const Dataset& d, int base) { return d.baseText(base, idx).contains(text, Qt::CaseInsensitive); };
+    if (!text.contains('%') && !text.contains('_')) {  // the usual case, at every keystroke
+        const FoldedSearch search(text);
+        return [idx, search](const Dataset& d, int base) { return search.in(d.baseText(base, idx)); };
+    }
     const QRegularExpression rx = likeExpression(text);
     return [idx, rx](const Dataset& d, int base) { return rx.match(d.baseText(base, idx)).hasMatch(); };
 }
