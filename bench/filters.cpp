@@ -100,6 +100,42 @@ void damageBreakdown()
     std::fflush(stdout);
 }
 
+void rawColumn()
+{
+    for (bool prepared : {true, false}) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        if (prepared) {
+            q.prepare("select codprod, descricao from cadprod");
+            q.exec();
+        } else {
+            q.exec("select codprod, descricao from cadprod");
+        }
+        const double execMs = msSince(t);
+        int n = 0;
+        while (q.next()) {
+            q.value(0);
+            q.value(1);
+            ++n;
+        }
+        std::printf("raw_column %s: exec %.1f ms, all %.1f ms, %d rows\n", prepared ? "prepared" : "text", execMs, msSince(t), n);
+    }
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    q.prepare("select codprod from cadprod order by descricao");
+    q.exec();
+    int n = 0;
+    while (q.next()) {
+        q.value(0);
+        ++n;
+    }
+    std::printf("raw_keys: %.1f ms, %d rows\n", msSince(t), n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +156,8 @@ int main(int argc, char** argv)
     Session::CodUsuarioLogado = "1";
     Session::LoginUsuarioLogado = "ADMIN";
     const bool onlyFilter = args.contains("--filter"), onlySearch = args.contains("--search");
+    if (args.contains("--raw"))
+        rawColumn();
     for (int r = 0; r < rounds; ++r) {
         if (!onlySearch)
             localFilter();

@@ -467,6 +467,14 @@ struct Dataset::Window {
     QHash<int, QVector<QVariant>> rows;    // rows read by key, by position
     QHash<int, QVector<QVariant>> columns; // whole columns read for a filter or a search
     KeyPositions positions;                // position of each key, built when a column is read
+    // Columns read ahead, as (key, value) pairs, while the keys of the same reading were still
+    // on their way; good only for that reading (its generation).
+    struct Ahead {
+        bool ok = false;
+        QVector<QVariant> keys, values;
+    };
+    QHash<int, Ahead> ahead;
+    quint64 aheadGeneration = 0;
     bool failureReported = false;
 
     // The keys being read in the background.
@@ -933,6 +941,44 @@ struct Dataset::Window {
         return it == w.rows.cend() ? QVariant() : it->value(index);
     }
 
+    // Reads one column of every row with each row's key, in the order the server gives them.
+    static Window::Ahead readColumn(Dataset& d, const QString& expression)
+    {
+        Window& w = *d.win_;
+        Ahead a;
+        QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
+        if (!w.statement.where.isEmpty())
+            text += "\nwhere " + w.statement.where;
+        QSqlQuery q(d.db_);
+        q.setForwardOnly(true);
+        a.ok = q.prepare(text);
+        if (a.ok) {
+            bindParams(q, text, w.params);
+            a.ok = q.exec();
+        }
+        while (a.ok && q.next()) {
+            a.keys.push_back(q.value(0));
+            a.values.push_back(q.value(1));
+        }
+        return a;
+    }
+
+    // The columns a filter reads, read while the keys of a new reading of the list are read in
+    // the background: the filter needs both, and the server gives them at the same time.
+    static void readAhead(Dataset& d, const QList<int>& indexes)
+    {
+        Window& w = *d.win_;
+        w.ahead.clear();
+        if (!w.counting())
+            return;
+        w.aheadGeneration = w.generation;
+        for (int index : indexes) {
+            const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
+            if (index != w.keyIndex && !expression.isEmpty())
+                w.ahead.insert(index, readColumn(d, expression));
+        }
+    }
+
     // One column of every row, for a filter or a search: read in one statement by key.
     static const QVector<QVariant>& column(const Dataset& cd, int index)
     {
@@ -953,26 +999,25 @@ struct Dataset::Window {
         const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
         bool ok = false;
         if (!expression.isEmpty()) {
-            QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
-            if (!w.statement.where.isEmpty())
-                text += "\nwhere " + w.statement.where;
-            QSqlQuery q(d.db_);
-            q.setForwardOnly(true);
-            ok = q.prepare(text);
-            if (ok) {
-                bindParams(q, text, w.params);
-                ok = q.exec();
+            Ahead read;
+            const auto ahead = w.ahead.find(index);
+            if (ahead != w.ahead.end() && w.aheadGeneration == w.generation) {
+                read = std::move(*ahead);
+                w.ahead.erase(ahead);
+            } else {
+                read = readColumn(d, expression);
             }
+            ok = read.ok;
             // The server often gives the rows in the list's order (read along the same index):
             // each key is first compared with the one after the last placed, and looked up only
             // when it differs.
             int next = 0;
-            while (ok && q.next()) {
-                const QVariant key = q.value(0);
+            for (int r = 0; ok && r < read.keys.size(); ++r) {
+                const QVariant& key = read.keys[r];
                 const int p = next < w.keys.size() && KeyPositions::same(key, w.keys[next]) ? next : w.positions.find(w.keys, key);
                 if (p < 0)
                     continue;
-                values[p] = q.value(1);
+                values[p] = std::move(read.values[r]);
                 next = p + 1;
             }
         }
@@ -1151,6 +1196,8 @@ bool Dataset::refresh()
     const QVariant key = keyIdx >= 0 && current_ >= 0 ? value(keyIdx) : QVariant();
     const int oldRow = current_;
     RowPredicate filter = filter_;
+    // The columns the filter read, to be read again for the new reading.
+    const QList<int> filtered = filter && win_->active ? win_->columns.keys() : QList<int>();
     if (!Window::load(*this))
         return false;
     overlay_.clear();
@@ -1158,10 +1205,14 @@ bool Dataset::refresh()
     deleted_.clear();
     pending_.clear();
     filter_ = filter;
-    // A filter reads every row: the whole list is needed first.
-    if (filter_ && win_->counting())
+    // A filter reads every row: the whole list is needed first, and the filter's columns are
+    // read meanwhile.
+    if (filter_ && win_->counting()) {
+        Window::readAhead(*this, filtered);
         Window::settle(*this);
+    }
     rebuildView();
+    win_->ahead.clear();
     current_ = -2;
     Q_EMIT dataChanged();
     if (!key.isNull() && locate(keyField_, key))
