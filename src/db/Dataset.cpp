@@ -3,6 +3,7 @@
 
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
+#include "db/StoredColumn.h"
 #include "db/Transaction.h"
 
 #include <QDate>
@@ -1342,10 +1343,13 @@ QString Dataset::baseText(int baseRow, int index) const
         return baseValue(baseRow, index).toString();
     auto it = columnTexts_.find(index);
     if (it == columnTexts_.end()) {
-        QVector<QString> texts(resultRows_);
-        for (int r = 0; r < resultRows_; ++r)
-            if (seekResult(r))
-                texts[r] = query_->value(index).toString();
+        QVector<QString> texts;
+        if (!readStoredColumnTexts(*query_, index, resultRows_, &texts)) {
+            texts.resize(resultRows_);
+            for (int r = 0; r < resultRows_; ++r)
+                if (seekResult(r))
+                    texts[r] = query_->value(index).toString();
+        }
         it = columnTexts_.insert(index, std::move(texts));
     }
     return it->at(baseRow);
