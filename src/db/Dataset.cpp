@@ -943,10 +943,12 @@ struct Dataset::Window {
     }
 
     // Reads one column of every row with each row's key, in the order the server gives them.
-    static Window::Ahead readColumn(Dataset& d, const QString& expression)
+    static Window::Ahead readColumn(Dataset& d, const QString& expression, int expectedRows)
     {
         Window& w = *d.win_;
         Ahead a;
+        a.keys.reserve(expectedRows);
+        a.values.reserve(expectedRows);
         QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
         if (!w.statement.where.isEmpty())
             text += "\nwhere " + w.statement.where;
@@ -966,7 +968,7 @@ struct Dataset::Window {
 
     // The columns a filter reads, read while the keys of a new reading of the list are read in
     // the background: the filter needs both, and the server gives them at the same time.
-    static void readAhead(Dataset& d, const QList<int>& indexes)
+    static void readAhead(Dataset& d, const QList<int>& indexes, int expectedRows)
     {
         Window& w = *d.win_;
         w.ahead.clear();
@@ -976,7 +978,7 @@ struct Dataset::Window {
         for (int index : indexes) {
             const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
             if (index != w.keyIndex && !expression.isEmpty())
-                w.ahead.insert(index, readColumn(d, expression));
+                w.ahead.insert(index, readColumn(d, expression, expectedRows));
         }
     }
 
@@ -1006,7 +1008,7 @@ struct Dataset::Window {
                 read = std::move(*ahead);
                 w.ahead.erase(ahead);
             } else {
-                read = readColumn(d, expression);
+                read = readColumn(d, expression, int(w.keys.size()));
             }
             ok = read.ok;
             // The server often gives the rows in the list's order (read along the same index):
@@ -1196,22 +1198,27 @@ bool Dataset::refresh()
     const int keyIdx = fieldIndex(keyField_);
     const QVariant key = keyIdx >= 0 && current_ >= 0 ? value(keyIdx) : QVariant();
     const int oldRow = current_;
-    RowPredicate filter = filter_;
+    // The filter is applied once, to the list read again: not on the way.
+    RowPredicate filter = std::move(filter_);
+    filter_ = {};
     // The columns the filter read, to be read again for the new reading.
     const QList<int> filtered = filter && win_->active ? win_->columns.keys() : QList<int>();
-    if (!Window::load(*this))
+    const int rowsBefore = resultRows_;
+    if (!Window::load(*this)) {
+        filter_ = std::move(filter);
         return false;
+    }
     overlay_.clear();
     appended_.clear();
     deleted_.clear();
     pending_.clear();
-    filter_ = filter;
     // A filter reads every row: the whole list is needed first, and the filter's columns are
     // read meanwhile.
-    if (filter_ && win_->counting()) {
-        Window::readAhead(*this, filtered);
+    if (filter && win_->counting()) {
+        Window::readAhead(*this, filtered, rowsBefore);
         Window::settle(*this);
     }
+    filter_ = std::move(filter);
     rebuildView();
     win_->ahead.clear();
     current_ = -2;
