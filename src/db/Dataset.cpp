@@ -959,6 +959,10 @@ struct Dataset::Window {
             bindParams(q, text, w.params);
             a.ok = q.exec();
         }
+        if (a.ok && readStoredColumnValues(q, 0, &a.keys) && readStoredColumnValues(q, 1, &a.values))
+            return a;
+        a.keys.clear();
+        a.values.clear();
         while (a.ok && q.next()) {
             a.keys.push_back(q.value(0));
             a.values.push_back(q.value(1));

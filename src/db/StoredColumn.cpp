@@ -111,22 +111,18 @@ bool readLength(const unsigned char*& p, const unsigned char* end, quint64* leng
 
 }  // namespace
 
-bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QString>* texts)
+namespace {
+
+// Calls take(row, p, end) for the value of the column in each stored row: p points at the value
+// (nullptr for a null), end at the end of the row. False when the rows are not as expected.
+template <typename Take>
+bool eachValue(const MYSQL_STMT* stmt, int column, Take take)
 {
-    MYSQL_STMT* stmt = statementOf(query);
-    if (!stmt || column < 0 || unsigned(column) >= stmt->field_count || rows < 0 || stmt->result.rows != quint64(rows))
-        return false;
     const MYSQL_FIELD* fields = stmt->fields;
-    const enum_field_types type = fields[column].type;
-    const bool text = isText(type);
-    if (!text && !isWholeNumber(type))
-        return false;
-    const bool isUnsigned = fields[column].flags & UNSIGNED_FLAG;
     const int nullBytes = int((stmt->field_count + 9) / 8);
-    QVector<QString> out(rows);
-    int r = 0;
+    quint64 r = 0;
     for (const MYSQL_ROWS* row = stmt->result.data; row; row = row->next, ++r) {
-        if (r >= rows)
+        if (r >= stmt->result.rows)
             return false;
         const auto* begin = reinterpret_cast<const unsigned char*>(row->data);
         const unsigned char* end = begin + row->length;
@@ -149,41 +145,139 @@ bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QStri
                 return false;
             p += length;
         }
-        if (isNull(column)) {
+        if (!take(int(r), isNull(column) ? nullptr : p, end))
+            return false;
+    }
+    return r == stmt->result.rows;
+}
+
+// The bytes of a text at p.
+bool textAt(const unsigned char* p, const unsigned char* end, const char** data, qsizetype* size)
+{
+    quint64 length = 0;
+    if (!readLength(p, end, &length) || quint64(end - p) < length)
+        return false;
+    *data = reinterpret_cast<const char*>(p);
+    *size = qsizetype(length);
+    return true;
+}
+
+// A whole number at p of the column's width, sign-extended unless unsigned.
+bool numberAt(const unsigned char* p, const unsigned char* end, int size, bool isUnsigned, quint64* value)
+{
+    if (end - p < size)
+        return false;
+    quint64 v = 0;
+    for (int b = size - 1; b >= 0; --b)
+        v = (v << 8) | p[b];
+    if (!isUnsigned) {
+        const int shift = 64 - 8 * size;
+        v = quint64(qint64(v << shift) >> shift);
+    }
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QString>* texts)
+{
+    const MYSQL_STMT* stmt = statementOf(query);
+    if (!stmt || column < 0 || unsigned(column) >= stmt->field_count || rows < 0 || stmt->result.rows != quint64(rows))
+        return false;
+    const MYSQL_FIELD& field = stmt->fields[column];
+    const bool text = isText(field.type);
+    if (!text && !isWholeNumber(field.type))
+        return false;
+    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
+    const int size = fixedSize(field.type);
+    QVector<QString> out(rows);
+    const bool ok = eachValue(stmt, column, [&](int r, const unsigned char* p, const unsigned char* end) {
+        if (!p) {
             // As a null value reads: an empty text, or a number's zero.
             if (!text)
                 out[r] = QStringLiteral("0");
-            continue;
+            return true;
         }
         if (text) {
-            quint64 length = 0;
-            if (!readLength(p, end, &length) || quint64(end - p) < length)
+            const char* data = nullptr;
+            qsizetype length = 0;
+            if (!textAt(p, end, &data, &length))
                 return false;
-            out[r] = QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(length));
-        } else {
-            const int size = fixedSize(type);
-            if (end - p < size)
-                return false;
-            quint64 v = 0;
-            for (int b = size - 1; b >= 0; --b)
-                v = (v << 8) | p[b];
-            if (isUnsigned) {
-                out[r] = QString::number(v);
-            } else {
-                // Sign-extended from the value's width.
-                const int shift = 64 - 8 * size;
-                out[r] = QString::number(qint64(v << shift) >> shift);
-            }
+            out[r] = QString::fromUtf8(data, length);
+            return true;
         }
-    }
-    if (r != rows)
+        quint64 v = 0;
+        if (!numberAt(p, end, size, isUnsigned, &v))
+            return false;
+        out[r] = isUnsigned ? QString::number(v) : QString::number(qint64(v));
+        return true;
+    });
+    if (!ok)
         return false;
     *texts = std::move(out);
+    return true;
+}
+
+bool readStoredColumnValues(QSqlQuery& query, int column, QVector<QVariant>* values)
+{
+    const MYSQL_STMT* stmt = statementOf(query);
+    if (!stmt || column < 0 || unsigned(column) >= stmt->field_count || query.size() < 0
+        || stmt->result.rows != quint64(query.size()))
+        return false;
+    const MYSQL_FIELD& field = stmt->fields[column];
+    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
+    // The types the driver gives these columns; binary texts (bytes) are left to it.
+    QMetaType type;
+    switch (field.type) {
+    case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        type = isUnsigned ? QMetaType::fromType<uint>() : QMetaType::fromType<int>();
+        break;
+    case MYSQL_TYPE_LONGLONG:
+        type = isUnsigned ? QMetaType::fromType<qulonglong>() : QMetaType::fromType<qlonglong>();
+        break;
+    default:
+        if (!isText(field.type) || (field.flags & BINARY_FLAG))
+            return false;
+        type = QMetaType::fromType<QString>();
+        break;
+    }
+    const bool text = type == QMetaType::fromType<QString>();
+    const int size = fixedSize(field.type);
+    QVector<QVariant> out(qsizetype(stmt->result.rows));
+    const bool ok = eachValue(stmt, column, [&](int r, const unsigned char* p, const unsigned char* end) {
+        if (!p) {
+            out[r] = QVariant(type);
+            return true;
+        }
+        if (text) {
+            const char* data = nullptr;
+            qsizetype length = 0;
+            if (!textAt(p, end, &data, &length))
+                return false;
+            out[r] = QString::fromUtf8(data, length);
+            return true;
+        }
+        quint64 v = 0;
+        if (!numberAt(p, end, size, isUnsigned, &v))
+            return false;
+        switch (type.id()) {
+        case QMetaType::Int: out[r] = int(qint64(v)); break;
+        case QMetaType::UInt: out[r] = uint(v); break;
+        case QMetaType::LongLong: out[r] = qlonglong(v); break;
+        default: out[r] = qulonglong(v); break;
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    *values = std::move(out);
     return true;
 }
 
 #else
 
 bool readStoredColumnTexts(QSqlQuery&, int, int, QVector<QString>*) { return false; }
+bool readStoredColumnValues(QSqlQuery&, int, QVector<QVariant>*) { return false; }
 
 #endif

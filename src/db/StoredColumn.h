@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class QSqlQuery;
@@ -13,3 +14,7 @@ class QSqlQuery;
 // Only for the server's own driver and columns of text or whole numbers; false (and nothing read)
 // for anything else, and the caller reads row by row.
 bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QString>* texts);
+
+// The values of one column of every row of a query's stored result, as value(column) gives them:
+// for columns of text (not bytes) and whole numbers of 3 bytes and more; false for anything else.
+bool readStoredColumnValues(QSqlQuery& query, int column, QVector<QVariant>* values);

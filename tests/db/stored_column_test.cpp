@@ -5,8 +5,8 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-// The texts of a column read in one pass over the stored rows are those that making each row
-// current and reading its value gives, whatever the columns before it hold (nulls, dates,
+// The texts (and values) of a column read in one pass over the stored rows are those that making
+// each row current and reading its value gives, whatever the columns before it hold (nulls, dates,
 // decimals, long texts); columns of other types are left to the row by row reading.
 TEST(StoredColumnTest, OnePassGivesTheTextsOfEachRow)
 {
@@ -37,6 +37,24 @@ TEST(StoredColumnTest, OnePassGivesTheTextsOfEachRow)
         for (int r = 0; r < rows; ++r) {
             ASSERT_TRUE(q.seek(r));
             EXPECT_EQ(texts.value(r), q.value(column).toString()) << qPrintable(name) << " row " << r;
+        }
+    }
+    // Values, typed as the driver types them, for texts and the wider whole numbers.
+    const QStringList typed = {"id", "m", "big", "ubig", "nome", "obs", "c", "e", "codigo"};
+    for (int column = 0; column < record.count(); ++column) {
+        const QString name = record.fieldName(column);
+        QVector<QVariant> values;
+        const bool read = readStoredColumnValues(q, column, &values);
+        EXPECT_EQ(read, typed.contains(name)) << qPrintable(name);
+        if (!read)
+            continue;
+        ASSERT_EQ(values.size(), rows);
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_TRUE(q.seek(r));
+            const QVariant expected = q.value(column);
+            EXPECT_EQ(values[r].metaType(), expected.metaType()) << qPrintable(name) << " row " << r;
+            EXPECT_EQ(values[r].isNull(), expected.isNull()) << qPrintable(name) << " row " << r;
+            EXPECT_EQ(values[r], expected) << qPrintable(name) << " row " << r;
         }
     }
     // A row count that is not the result's is refused.
