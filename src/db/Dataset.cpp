@@ -476,6 +476,7 @@ struct Dataset::Window {
     };
     QHash<int, Ahead> ahead;
     quint64 aheadGeneration = 0;
+    int likeColumn = -1;  // the column of the last "like" filter made for this list, until applied
     bool failureReported = false;
 
     // The keys being read in the background.
@@ -1944,10 +1945,15 @@ void Dataset::setFilter(RowPredicate predicate)
     if (isEditing() && !post())
         return;
     filter_ = std::move(predicate);
+    const int likeColumn = std::exchange(win_->likeColumn, -1);
     if (!isActive())
         return;
+    // A "like" filter made for this list reads its column while the keys are still coming.
+    if (filter_ && likeColumn >= 0 && win_->counting())
+        Window::readAhead(*this, {likeColumn}, 0);
     Window::settle(*this);
     rebuildView();
+    win_->ahead.clear();
     current_ = -2;
     Q_EMIT dataChanged();
     setCurrent(0);
@@ -2015,6 +2021,7 @@ private:
 Dataset::RowPredicate Dataset::likeFilter(const Dataset& ds, const QString& field, const QString& text)
 {
     const int idx = ds.fieldIndex(field);
+    ds.win_->likeColumn = idx;
     // A search box's text means here what it means to the server's LIKE (see sqlLike).
     if (!text.contains('%') && !text.contains('_')) {  // the usual case, at every keystroke
         const FoldedSearch search(text);
