@@ -2,7 +2,10 @@
 // column of 100,000 rows read whole, and each keystroke of "MARIA" typed into the damage entry
 // screen's search box (100,000 products read by window, refreshed and filtered at each keystroke).
 //
-//   bench_filters [--database NAME] [--rounds N]
+//   bench_filters [--database NAME] [--rounds N] [--filter | --search] [--raw]
+//
+// --filter and --search run one part only; --raw first times the driver alone reading the
+// products' keys and descriptions (the column a search re-reads at each keystroke).
 //
 // Reads the server from VENTORA_DB_HOST/PORT/USER/PASSWORD; the database must hold the demo data
 // (bench_screens --keep loads it).
