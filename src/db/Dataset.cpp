@@ -3,6 +3,7 @@
 
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
+#include "db/StoredColumn.h"
 #include "db/Transaction.h"
 
 #include <QDate>
@@ -441,6 +442,67 @@ qint64 countInBackground(const QString& source, const QString& text, const QVari
 
 int g_windowRows = 200;
 
+bool isIntegerKey(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Char:
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The position of each key of a list, to place the values of a column read by key. Keys are
+// compared as the statement's rows give them: whole numbers as numbers, anything else as text.
+class KeyPositions {
+public:
+    void clear()
+    {
+        built_ = false;
+        numbers_.clear();
+        texts_.clear();
+    }
+
+    // -1 when the key is not one of the list's.
+    int find(const QVector<QVariant>& keys, const QVariant& key)
+    {
+        if (!built_)
+            build(keys);
+        if (numeric_)
+            return isIntegerKey(key) ? numbers_.value(key.toLongLong(), -1) : -1;
+        return texts_.value(key.toString(), -1);
+    }
+
+    static bool same(const QVariant& a, const QVariant& b)
+    {
+        if (isIntegerKey(a) && isIntegerKey(b))
+            return a.toLongLong() == b.toLongLong();
+        return a.toString() == b.toString();
+    }
+
+private:
+    void build(const QVector<QVariant>& keys)
+    {
+        built_ = true;
+        numeric_ = std::all_of(keys.cbegin(), keys.cend(), isIntegerKey);
+        if (numeric_) {
+            numbers_.reserve(keys.size());
+            for (int p = 0; p < keys.size(); ++p)
+                numbers_.insert(keys[p].toLongLong(), p);
+        } else {
+            texts_.reserve(keys.size());
+            for (int p = 0; p < keys.size(); ++p)
+                texts_.insert(keys[p].toString(), p);
+        }
+    }
+
+    bool built_ = false;
+    bool numeric_ = false;
+    QHash<qint64, int> numbers_;
+    QHash<QString, int> texts_;
+};
+
 }  // namespace
 
 struct Dataset::Window {
@@ -461,7 +523,16 @@ struct Dataset::Window {
     QVector<QVariant> keys;                // every row's key, in order
     QHash<int, QVector<QVariant>> rows;    // rows read by key, by position
     QHash<int, QVector<QVariant>> columns; // whole columns read for a filter or a search
-    QHash<QString, int> positions;         // position of each key, built when a column is read
+    KeyPositions positions;                // position of each key, built when a column is read
+    // Columns read ahead, as (key, value) pairs, while the keys of the same reading were still
+    // on their way; good only for that reading (its generation).
+    struct Ahead {
+        bool ok = false;
+        QVector<QVariant> keys, values;
+    };
+    QHash<int, Ahead> ahead;
+    quint64 aheadGeneration = 0;
+    int likeColumn = -1;  // the column of the last "like" filter made for this list, until applied
     bool failureReported = false;
 
     // The keys being read in the background.
@@ -990,6 +1061,50 @@ struct Dataset::Window {
         return it == w.rows.cend() ? QVariant() : it->value(index);
     }
 
+    // Reads one column of every row with each row's key, in the order the server gives them.
+    static Window::Ahead readColumn(Dataset& d, const QString& expression, int expectedRows)
+    {
+        Window& w = *d.win_;
+        Ahead a;
+        a.keys.reserve(expectedRows);
+        a.values.reserve(expectedRows);
+        QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
+        if (!w.statement.where.isEmpty())
+            text += "\nwhere " + w.statement.where;
+        QSqlQuery q(d.db_);
+        q.setForwardOnly(true);
+        a.ok = q.prepare(text);
+        if (a.ok) {
+            bindParams(q, text, w.params);
+            a.ok = q.exec();
+        }
+        if (a.ok && readStoredColumnValues(q, 0, &a.keys) && readStoredColumnValues(q, 1, &a.values))
+            return a;
+        a.keys.clear();
+        a.values.clear();
+        while (a.ok && q.next()) {
+            a.keys.push_back(q.value(0));
+            a.values.push_back(q.value(1));
+        }
+        return a;
+    }
+
+    // The columns a filter reads, read while the keys of a new reading of the list are read in
+    // the background: the filter needs both, and the server gives them at the same time.
+    static void readAhead(Dataset& d, const QList<int>& indexes, int expectedRows)
+    {
+        Window& w = *d.win_;
+        w.ahead.clear();
+        if (!w.counting())
+            return;
+        w.aheadGeneration = w.generation;
+        for (int index : indexes) {
+            const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
+            if (index != w.keyIndex && !expression.isEmpty())
+                w.ahead.insert(index, readColumn(d, expression, expectedRows));
+        }
+    }
+
     // One column of every row, for a filter or a search: read in one statement by key.
     static const QVector<QVariant>& column(const Dataset& cd, int index)
     {
@@ -1010,25 +1125,26 @@ struct Dataset::Window {
         const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
         bool ok = false;
         if (!expression.isEmpty()) {
-            if (w.positions.isEmpty()) {
-                w.positions.reserve(w.keys.size());
-                for (int p = 0; p < w.keys.size(); ++p)
-                    w.positions.insert(w.keys[p].toString(), p);
+            Ahead read;
+            const auto ahead = w.ahead.find(index);
+            if (ahead != w.ahead.end() && w.aheadGeneration == w.generation) {
+                read = std::move(*ahead);
+                w.ahead.erase(ahead);
+            } else {
+                read = readColumn(d, expression, int(w.keys.size()));
             }
-            QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
-            if (!w.statement.where.isEmpty())
-                text += "\nwhere " + w.statement.where;
-            QSqlQuery q(d.db_);
-            q.setForwardOnly(true);
-            ok = q.prepare(text);
-            if (ok) {
-                bindParams(q, text, w.params);
-                ok = q.exec();
-            }
-            while (ok && q.next()) {
-                const auto p = w.positions.constFind(q.value(0).toString());
-                if (p != w.positions.cend())
-                    values[*p] = q.value(1);
+            ok = read.ok;
+            // The server often gives the rows in the list's order (read along the same index):
+            // each key is first compared with the one after the last placed, and looked up only
+            // when it differs.
+            int next = 0;
+            for (int r = 0; ok && r < read.keys.size(); ++r) {
+                const QVariant& key = read.keys[r];
+                const int p = next < w.keys.size() && KeyPositions::same(key, w.keys[next]) ? next : w.positions.find(w.keys, key);
+                if (p < 0)
+                    continue;
+                values[p] = std::move(read.values[r]);
+                next = p + 1;
             }
         }
         if (!ok) {
@@ -1212,18 +1328,29 @@ bool Dataset::refresh()
     const int keyIdx = fieldIndex(keyField_);
     const QVariant key = keyIdx >= 0 && current_ >= 0 ? value(keyIdx) : QVariant();
     const int oldRow = current_;
-    RowPredicate filter = filter_;
-    if (!Window::load(*this))
+    // The filter is applied once, to the list read again: not on the way.
+    RowPredicate filter = std::move(filter_);
+    filter_ = {};
+    // The columns the filter read, to be read again for the new reading.
+    const QList<int> filtered = filter && win_->active ? win_->columns.keys() : QList<int>();
+    const int rowsBefore = resultRows_;
+    if (!Window::load(*this)) {
+        filter_ = std::move(filter);
         return false;
+    }
     overlay_.clear();
     appended_.clear();
     deleted_.clear();
     pending_.clear();
-    filter_ = filter;
-    // A filter reads every row: the whole list is needed first.
-    if (filter_ && win_->counting())
+    // A filter reads every row: the whole list is needed first, and the filter's columns are
+    // read meanwhile.
+    if (filter && win_->counting()) {
+        Window::readAhead(*this, filtered, rowsBefore);
         Window::settle(*this);
+    }
+    filter_ = std::move(filter);
     rebuildView();
+    win_->ahead.clear();
     current_ = -2;
     Q_EMIT dataChanged();
     if (!key.isNull() && locate(keyField_, key))
@@ -1353,10 +1480,13 @@ QString Dataset::baseText(int baseRow, int index) const
         return baseValue(baseRow, index).toString();
     auto it = columnTexts_.find(index);
     if (it == columnTexts_.end()) {
-        QVector<QString> texts(resultRows_);
-        for (int r = 0; r < resultRows_; ++r)
-            if (seekResult(r))
-                texts[r] = query_->value(index).toString();
+        QVector<QString> texts;
+        if (!readStoredColumnTexts(*query_, index, resultRows_, &texts)) {
+            texts.resize(resultRows_);
+            for (int r = 0; r < resultRows_; ++r)
+                if (seekResult(r))
+                    texts[r] = query_->value(index).toString();
+        }
         it = columnTexts_.insert(index, std::move(texts));
     }
     return it->at(baseRow);
@@ -1940,21 +2070,88 @@ void Dataset::setFilter(RowPredicate predicate)
     if (isEditing() && !post())
         return;
     filter_ = std::move(predicate);
+    const int likeColumn = std::exchange(win_->likeColumn, -1);
     if (!isActive())
         return;
+    // A "like" filter made for this list reads its column while the keys are still coming.
+    if (filter_ && likeColumn >= 0 && win_->counting())
+        Window::readAhead(*this, {likeColumn}, 0);
     Window::settle(*this);
     rebuildView();
+    win_->ahead.clear();
     current_ = -2;
     Q_EMIT dataChanged();
     setCurrent(0);
 }
 
+namespace {
+
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+
+// One UTF-16 unit case folded, as a comparison without regard to case folds it.
+char16_t folded(char16_t c)
+{
+    if (c < 128)
+        return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// A typed text searched for in every row of a list at each keystroke: the same answer as
+// QString::contains without regard to case, in one pass over the row without looking each letter
+// up in the character tables (a filter over 100,000 rows spent most of its time there).
+class FoldedSearch {
+public:
+    explicit FoldedSearch(const QString& text)
+        : text_(text)
+    {
+        fast_ = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isSurrogate(c.unicode()); });
+        folded_.reserve(text.size());
+        for (QChar c : text)
+            folded_ += QChar(folded(c.unicode()));
+    }
+
+    bool in(const QString& row) const
+    {
+        const qsizetype n = folded_.size(), h = row.size();
+        if (n == 0)
+            return true;
+        if (!fast_)
+            return row.contains(text_, Qt::CaseInsensitive);
+        const char16_t* s = reinterpret_cast<const char16_t*>(row.utf16());
+        const char16_t* k = reinterpret_cast<const char16_t*>(folded_.utf16());
+        const char16_t first = k[0];
+        for (qsizetype i = 0; i < h; ++i) {
+            const char16_t c = s[i];
+            // Letters outside the basic plane are folded as pairs: left to the string's own search.
+            if (c >= 0xD800 && isSurrogate(c))
+                return row.contains(text_, Qt::CaseInsensitive);
+            if (i + n > h || folded(c) != first)
+                continue;
+            qsizetype j = 1;
+            while (j < n && !isSurrogate(s[i + j]) && folded(s[i + j]) == k[j])
+                ++j;
+            if (j == n)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString text_, folded_;
+    bool fast_ = true;
+};
+
+}  // namespace
+
 Dataset::RowPredicate Dataset::likeFilter(const Dataset& ds, const QString& field, const QString& text)
 {
     const int idx = ds.fieldIndex(field);
+    ds.win_->likeColumn = idx;
     // A search box's text means here what it means to the server's LIKE (see sqlLike).
-    if (!text.contains('%') && !text.contains('_'))  // the usual case, at every keystroke
-        return [idx, text](const Dataset& d, int base) { return d.baseText(base, idx).contains(text, Qt::CaseInsensitive); };
+    if (!text.contains('%') && !text.contains('_')) {  // the usual case, at every keystroke
+        const FoldedSearch search(text);
+        return [idx, search](const Dataset& d, int base) { return search.in(d.baseText(base, idx)); };
+    }
     const QRegularExpression rx = likeExpression(text);
     return [idx, rx](const Dataset& d, int base) { return rx.match(d.baseText(base, idx)).hasMatch(); };
 }

@@ -270,12 +270,15 @@ TEST_F(DatasetTest, HostileTextThroughSqlTextUnderEveryMode)
 // The grid's local filter reads a search text as the server's LIKE does.
 TEST_F(DatasetTest, LocalFilterMatchesLikeTheServer)
 {
-    db_->exec("insert into pessoa (nome) values ('O''BRIEN \\\\ X'), ('A_B'), ('AXB')");
+    db_->exec("insert into pessoa (nome) values ('O''BRIEN \\\\ X'), ('A_B'), ('AXB'), ('JOÃO'), ('AÇÃO'),"
+              " ('ÁRVORE \U0001F600 B')");
     auto ds = people();
     const struct {
         QString typed;
         QStringList names;
-    } cases[] = {{"brien \\", {"O'BRIEN \\ X"}}, {"a_b", {"A_B", "AXB"}}, {"A%L", {"CARLA", "DANIEL"}}, {"ana", {"ANA"}}};
+    } cases[] = {{"brien \\", {"O'BRIEN \\ X"}}, {"a_b", {"A_B", "AXB"}}, {"A%L", {"CARLA", "DANIEL"}}, {"ana", {"ANA"}},
+                 // Accented letters without regard to case; a letter outside the basic plane.
+                 {"joão", {"JOÃO"}}, {"Ão", {"AÇÃO", "JOÃO"}}, {"çã", {"AÇÃO"}}, {"árvore \U0001F600 b", {"ÁRVORE \U0001F600 B"}}};
     for (const auto& c : cases) {
         ds->setFilter(Dataset::likeFilter(*ds, "nome", c.typed));
         QStringList seen;

@@ -230,3 +230,35 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
     EXPECT_EQ(ds.recordCount(), full("select * from item where grupo = 4 order by nome").size());
     EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
 }
+
+// A search box refreshes its list at each keystroke and filters it again: the filtered rows are
+// those the server holds at that moment, whether its column comes in the list's order or not.
+TEST_F(WindowTest, FilteredListReadAgainShowsWhatTheServerHoldsNow)
+{
+    for (const QString order : {"nome", "id"}) {
+        const QString sql = "select * from item order by " + order;
+        Dataset ds;
+        ds.setBackgroundCount(true);
+        ds.setSql(sql);
+        const auto expectFiltered = [&] {
+            const auto rows = full("select * from item where nome like '%N02%' order by " + order);
+            ASSERT_EQ(ds.recordCount(), rows.size()) << qPrintable(order);
+            for (int row = 0; row < rows.size(); ++row) {
+                EXPECT_EQ(ds.valueAt(row, ds.fieldIndex("id")).toInt(), rows[row].first) << qPrintable(order) << " row " << row;
+                EXPECT_EQ(ds.valueAt(row, ds.fieldIndex("nome")).toString(), rows[row].second) << qPrintable(order) << " row " << row;
+            }
+        };
+        // Filtered at once, while its keys are still being read.
+        ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+        ds.setFilter(Dataset::likeFilter(ds, "nome", "N02"));
+        expectFiltered();
+        // Another copy renames one row into the search, one out of it, and deletes one.
+        db_->exec("update item set nome = concat('X', nome) where nome like 'N02%' order by id limit 1");
+        db_->exec("update item set nome = 'N02 NOVO' where nome like 'N01%' order by id limit 1");
+        db_->exec("delete from item where nome like 'N02%' order by id desc limit 1");
+        ASSERT_TRUE(ds.refresh());
+        ds.setFilter(Dataset::likeFilter(ds, "nome", "N02"));
+        expectFiltered();
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
+}
