@@ -2162,9 +2162,10 @@ Dataset::RowPredicate Dataset::equalsFilter(const Dataset& ds, const QString& fi
     const QString wanted = value.toString();
     const double number = value.toDouble();
     const bool numeric = ds.isNumericField(idx);
+    // Through the column's texts, read once for every row (a null number reads as no text).
     return [idx, wanted, number, numeric](const Dataset& d, int base) {
-        const QVariant v = d.baseValue(base, idx);
-        return numeric ? (!v.isNull() && v.toDouble() == number) : v.toString() == wanted;
+        const QString v = d.baseText(base, idx);
+        return numeric ? (!v.isEmpty() && v.toDouble() == number) : v == wanted;
     };
 }
 

@@ -92,11 +92,12 @@ TfrmCadProdutos::TfrmCadProdutos(QWidget* parent)
 
     qryProdutosFilial = new Dataset(this);
     qryProdutosFilial->setObjectName(QStringLiteral("qryProdutosFilial"));
-    // The section and its department come along for the filter drop-downs.
+    // The section and its department come along for the filter drop-downs. In the order of the
+    // product code, which the server walked anyway: named, the list is read by window.
     qryProdutosFilial->setSql(QStringList{
         "select codprod, referencia, descricao, codsecao,",
         " (select cadsecao.codepto from cadsecao where cadsecao.codsecao = cadprod.codsecao) codepto",
-        " from cadprod where codfilial = " + SomenteNumeros(Session::CodFilialAtual)});
+        " from cadprod where codfilial = " + SomenteNumeros(Session::CodFilialAtual), " order by codprod"});
 
     qrySecao = new Dataset(this);
     qrySecao->setObjectName(QStringLiteral("qrySecao"));

@@ -1,6 +1,7 @@
 // The product registry, the section registry and the product search, driven as a person would.
 
 #include "app/Commands.h"
+#include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "registry/TfrmBuscaProduto.h"
@@ -65,6 +66,10 @@ class Produtos : public DatabaseSuite {
 protected:
     void SetUp() override
     {
+        // Windows of two rows: the lists of a few products are read by window, as a real
+        // catalogue's are.
+        savedRows_ = Dataset::windowRows();
+        Dataset::setWindowRows(2);
         Session::CodFilialAtual = "1";
         for (const char* table : {"cadprod", "cadsecao", "caddepartamento"})
             database().exec(QString("delete from %1").arg(table));
@@ -78,7 +83,10 @@ protected:
         if (screen)
             screen->close();
         settle();
+        Dataset::setWindowRows(savedRows_);
     }
+
+    int savedRows_ = 0;
 
     ScreenDriver& open(const char* command = "OpProdutos")
     {
@@ -226,6 +234,8 @@ TEST_F(Produtos, EditsAreHeldUntilSalvarAndDiscardedOnClose)
 
     // "Salvar" writes every held edit at once, those of products left behind included.
     ScreenDriver& d = open();
+    EXPECT_TRUE(d.screen()->findChild<Dataset*>("tblProdutos")->isWindowed());
+    EXPECT_TRUE(d.screen()->findChild<Dataset*>("qryProdutosFilial")->isWindowed());
     selectRow(d, a);
     d.click("btnAlterar");
     d.type("edtdescricao", "toalha de mao");
