@@ -1601,23 +1601,31 @@ bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsen
     const QString wanted = value.toString();
     const bool numeric = isNumericField(idx);
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const auto hit = [&](int row) {
+        const QVariant v = valueAt(row, idx);
+        if (v.isNull())
+            return value.isNull() || wanted.isEmpty();
+        if (numeric && !partial)
+            return v.toString() == wanted || (v.toDouble() == value.toDouble() && !wanted.isEmpty());
+        return partial ? v.toString().startsWith(wanted, cs) : v.toString().compare(wanted, cs) == 0;
+    };
+    // While a long list's keys are on their way, the rows shown are its first rows: a match among
+    // them is the list's first match, found without waiting for the rest.
+    if (win_->active && win_->counting()) {
+        for (int row = 0; row < knownCount(); ++row)
+            if (hit(row)) {
+                setCurrent(row);
+                return true;
+            }
+    }
     // A long list is searched in the column read whole, not row by row.
     if (win_->active)
         Window::column(*this, idx);
-    for (int row = 0; row < recordCount(); ++row) {
-        const QVariant v = valueAt(row, idx);
-        bool hit;
-        if (v.isNull())
-            hit = value.isNull() || wanted.isEmpty();
-        else if (numeric && !partial)
-            hit = v.toString() == wanted || (v.toDouble() == value.toDouble() && !wanted.isEmpty());
-        else
-            hit = partial ? v.toString().startsWith(wanted, cs) : v.toString().compare(wanted, cs) == 0;
-        if (hit) {
+    for (int row = 0; row < recordCount(); ++row)
+        if (hit(row)) {
             setCurrent(row);
             return true;
         }
-    }
     return false;
 }
 

@@ -133,6 +133,7 @@ TfrmCadProdutos::TfrmCadProdutos(QWidget* parent)
     connect(qryProdutosFilial, &Dataset::afterScroll, this, &TfrmCadProdutos::posicionaProduto);
     connect(tblProdutos, &Dataset::fieldChanged, this, &TfrmCadProdutos::campoAlterado);
     connect(tblProdutos, &Dataset::dataChanged, this, &TfrmCadProdutos::mostraQuantidade);
+    connect(tblProdutos, &Dataset::countArrived, this, &TfrmCadProdutos::mostraQuantidade);
 
     // Escape is the screen's only key, and only while "Sair [ESC]" may be pressed.
     functionKeys()
@@ -377,7 +378,9 @@ void TfrmCadProdutos::releListaFilial()
 
 void TfrmCadProdutos::mostraQuantidade()
 {
-    lblQuantidade->setText(formatFloat(QStringLiteral("00"), tblProdutos->recordCount()));
+    // A long catalogue's count arrives after its first rows: until then the label shows none.
+    const int count = tblProdutos->exactCount();
+    lblQuantidade->setText(count < 0 ? QString() : formatFloat(QStringLiteral("00"), count));
 }
 
 // ---------------------------------------------------------------- prices

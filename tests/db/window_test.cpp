@@ -192,6 +192,11 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
     EXPECT_EQ(ds.knownCount(), kWindow);
     ASSERT_FALSE(counting.isEmpty());
     EXPECT_TRUE(counting.last().first().toBool());
+    // A row among the first ones is found without waiting for the count.
+    const QVariant third = ds.valueAt(2, ds.fieldIndex("nome"));
+    ASSERT_TRUE(ds.locate("nome", third));
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_TRUE(ds.isCounting());
 
     // Typed again before the count came: the new search's rows are the only ones ever shown.
     QStringList shown;
