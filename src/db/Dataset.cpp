@@ -14,6 +14,7 @@
 #include <QSqlField>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -329,6 +330,18 @@ struct KeysResult {
 struct KeysJob {
     std::atomic<bool> cancelled{false};
     std::atomic<qulonglong> connectionId{0};
+    std::atomic<bool> done{false};
+    // A reading that goes first: the keys wait for the count (a while at most), which the user
+    // sees, so that the two do not share the server's processors.
+    std::shared_ptr<KeysJob> first;
+
+    void waitForFirst() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (first && !first->done.load() && !cancelled.load() && waited.elapsed() < 1500)
+            QThread::msleep(2);
+    }
 };
 
 // Every key present and none twice: otherwise rows cannot be found again by key. A table's own
@@ -419,6 +432,7 @@ KeysResult keysInBackground(const QString& source, const QString& text, const QV
     KeysResult r;
     r.generation = generation;
     r.error = onOwnConnection(source, *job, [&](QSqlQuery& q) {
+        job->waitForFirst();
         if (!execWith(q, text, params, *job))
             return q.lastError();
         readKeys(q, r, checkRepeats, &job->cancelled);
@@ -437,6 +451,7 @@ qint64 countInBackground(const QString& source, const QString& text, const QVari
             count = q.value(0).toLongLong();
         return QSqlError();
     });
+    job->done.store(true);
     return count;
 }
 
@@ -838,7 +853,9 @@ struct Dataset::Window {
         if (!w.counting())
             return;
         const quint64 generation = w.generation;
+        w.countJob = std::make_shared<KeysJob>();
         w.job = std::make_shared<KeysJob>();
+        w.job->first = w.countJob;
         w.applied = false;
         auto* watcher = new QFutureWatcher<KeysResult>(&d);
         w.watcher = watcher;
@@ -882,7 +899,6 @@ struct Dataset::Window {
     {
         Window& w = *d.win_;
         const quint64 generation = w.generation;
-        w.countJob = std::make_shared<KeysJob>();
         auto* watcher = new QFutureWatcher<qint64>(&d);
         w.countWatcher = watcher;
         QObject::connect(watcher, &QFutureWatcherBase::finished, &d, [&d, watcher, generation] {
