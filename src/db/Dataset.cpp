@@ -2186,10 +2186,15 @@ Dataset::RowPredicate Dataset::equalsFilter(const Dataset& ds, const QString& fi
     const QString wanted = value.toString();
     const double number = value.toDouble();
     const bool numeric = ds.isNumericField(idx);
-    // Through the column's texts, read once for every row (a null number reads as no text).
+    // Through the column's texts, read once for every row. A null number may read as "0": a
+    // zero's own value tells whether it is one.
     return [idx, wanted, number, numeric](const Dataset& d, int base) {
         const QString v = d.baseText(base, idx);
-        return numeric ? (!v.isEmpty() && v.toDouble() == number) : v == wanted;
+        if (!numeric)
+            return v == wanted;
+        if (v.isEmpty() || v.toDouble() != number)
+            return false;
+        return number != 0 || !d.baseValue(base, idx).isNull();
     };
 }
 

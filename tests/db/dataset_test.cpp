@@ -174,6 +174,7 @@ TEST_F(DatasetTest, CachedChangesApplyInOneTransaction)
 
 TEST_F(DatasetTest, LocalFilterAndLocate)
 {
+    db_->exec("update pessoa set valor = null where nome = 'BRUNO'");
     auto ds = people();
     ds->setFilter(Dataset::likeFilter(*ds, "nome", "an"));
     EXPECT_EQ(ds->recordCount(), 2);  // ANA, DANIEL
@@ -182,6 +183,12 @@ TEST_F(DatasetTest, LocalFilterAndLocate)
     EXPECT_EQ(ds->text("nome"), "DANIEL");
     ds->setFilter(Dataset::equalsFilter(*ds, "valor", 7));
     EXPECT_EQ(ds->recordCount(), 1);
+    // A missing value is no zero.
+    ds->setFilter(Dataset::equalsFilter(*ds, "valor", 0));
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->text("nome"), "CARLA");
+    ds->setFilter(Dataset::equalsFilter(*ds, "id", 0));
+    EXPECT_EQ(ds->recordCount(), 0);
     ds->clearFilter();
     EXPECT_EQ(ds->recordCount(), 4);
     EXPECT_TRUE(ds->locate("nome", "car", true, true));
