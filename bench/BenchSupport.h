@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "db/Session.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -43,6 +44,28 @@ inline void ratio(const QString& name, double value, const char* goal)
 {
     std::printf("%s: %.2fx (goal: %s)\n", qPrintable(name), value, goal);
     std::fflush(stdout);
+}
+
+// Opens the program's connection on a database that is already there; says why on stderr when
+// it cannot.
+inline bool openDatabase(const QString& database)
+{
+    Db::configure(server(database));
+    QString error;
+    if (Db::open(&error))
+        return true;
+    std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    return false;
+}
+
+// The demo administrator's session, as the screens read it.
+inline void signInAsAdmin()
+{
+    Session::CodFilialAtual = "1";
+    Session::CodUsuarioLogado = "1";
+    Session::LoginUsuarioLogado = "ADMIN";
+    QSqlQuery q(Db::connection());
+    Session::PerfilUsuarioLogado = q.exec("select perfil from cadusuario where codusur = 1") && q.next() ? q.value(0).toString() : QString();
 }
 
 // Drops and creates the benchmark's database and points the shared connection at it.

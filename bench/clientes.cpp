@@ -9,7 +9,6 @@
 #include "db/Dataset.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
-#include "db/Session.h"
 #include "registry/TfrmCadClientes.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
@@ -111,9 +110,7 @@ int main(int argc, char** argv)
         kCliRuns = 1;
     if (!makeData(keep))
         return 1;
-    Session::CodFilialAtual = "1";
-    Session::CodUsuarioLogado = "1";
-    Session::LoginUsuarioLogado = "ADMIN";
+    bench::signInAsAdmin();
     const int customers = QSqlQuery(Db::connection()).exec("select 1") ? 100 * kScale : 0;
     std::printf("customers: %d (data made in %.1f s)\n", customers, fill.nsecsElapsed() / 1e9);
 

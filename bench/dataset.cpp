@@ -161,12 +161,8 @@ int main(int argc, char** argv)
 
     if (!makeData())
         return 1;
-    Db::configure(bench::server(kDb));
-    QString error;
-    if (!Db::open(&error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    if (!bench::openDatabase(kDb))
         return 1;
-    }
     const char* names[] = {"like_order_by", "full_select"};
     for (int i = 0; i < kQueries.size(); ++i) {
         int bareRows = 0, dsRows = 0;

@@ -11,7 +11,6 @@
 // (bench_screens --keep loads it).
 #include "BenchSupport.h"
 #include "db/Dataset.h"
-#include "db/Session.h"
 #include "trips/TfrmLancarAvaria.h"
 
 #include <QLineEdit>
@@ -149,15 +148,9 @@ int main(int argc, char** argv)
     const QString database = databaseAt > 0 ? args.value(databaseAt + 1) : QStringLiteral("big");
     const int roundsAt = int(args.indexOf("--rounds"));
     const int rounds = roundsAt > 0 ? qMax(1, args.value(roundsAt + 1).toInt()) : 1;
-    Db::configure(bench::server(database));
-    QString error;
-    if (!Db::open(&error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    if (!bench::openDatabase(database))
         return 1;
-    }
-    Session::CodFilialAtual = "1";
-    Session::CodUsuarioLogado = "1";
-    Session::LoginUsuarioLogado = "ADMIN";
+    bench::signInAsAdmin();
     const bool onlyFilter = args.contains("--filter"), onlySearch = args.contains("--search");
     if (args.contains("--raw"))
         rawColumn();

@@ -9,7 +9,6 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Schema.h"
-#include "db/Session.h"
 #include "finance/TfrmBaixaContasReceber.h"
 #include "finance/TfrmClientesInadiplentes.h"
 #include "finance/TfrmRelRotas.h"
@@ -209,9 +208,7 @@ int main(int argc, char** argv)
     const bool keep = app.arguments().contains("--keep");
     if (!makeData(keep))
         return 1;
-    Session::CodFilialAtual = "1";
-    Session::CodUsuarioLogado = "1";
-    Session::LoginUsuarioLogado = "ADMIN";
+    bench::signInAsAdmin();
     std::printf("receivables: %d, trips: %d, pads: %d, pad lines: %d (data made in %.1f s)\n", kReceivables, kTrips, kPads,
                 kPads * kLinesPerPad, fill.nsecsElapsed() / 1e9);
 

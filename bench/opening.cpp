@@ -11,7 +11,6 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DatasetObserver.h"
-#include "db/Session.h"
 #include "settlement/SettlementTrip.h"
 #include "settlement/TfrmPrestaContasDireto.h"
 
@@ -34,12 +33,6 @@ struct Seen {
     qint64 ms;
 };
 QList<Seen> seen;
-
-QVariant first(const QString& sql, int column = 0)
-{
-    QSqlQuery q(Db::connection());
-    return q.exec(sql) && q.next() ? q.value(column) : QVariant();
-}
 
 // The same statement run by the driver alone, every value of every row read once (best of 3).
 double driverMs(const Seen& s)
@@ -107,16 +100,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_opening --database NAME [--runs N] [--all] SCREEN...\n");
         return 1;
     }
-    Db::configure(bench::server(database));
-    QString error;
-    if (!Db::open(&error)) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+    if (!bench::openDatabase(database))
         return 1;
-    }
-    Session::CodFilialAtual = "1";
-    Session::CodUsuarioLogado = "1";
-    Session::LoginUsuarioLogado = "ADMIN";
-    Session::PerfilUsuarioLogado = first("select perfil from cadusuario where codusur = 1").toString();
+    bench::signInAsAdmin();
     DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash& params, qint64 ms) {
         seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), ds.objectName(), sql, params, -1, ms});
     });

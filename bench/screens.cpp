@@ -16,7 +16,6 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DatasetObserver.h"
-#include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "finance/TfrmInadiplencia.h"
 #include "registry/TfmrPesquisaRota.h"
@@ -330,10 +329,7 @@ int main(int argc, char** argv)
     }
     if (!bench::demoDatabase(kDb, scale, keep))
         return 1;
-    Session::CodFilialAtual = "1";
-    Session::CodUsuarioLogado = "1";
-    Session::LoginUsuarioLogado = "ADMIN";
-    Session::PerfilUsuarioLogado = first("select perfil from cadusuario where codusur = 1").toString();
+    bench::signInAsAdmin();
     std::printf("scale %d: %lld customers, %lld pad lines, %lld receivables\n", scale,
                 first("select count(*) from cadcliente").toLongLong(), first("select count(*) from cadblocoitens").toLongLong(),
                 first("select count(*) from contasreceber").toLongLong());

@@ -773,12 +773,8 @@ struct Dataset::Window {
         keys.reset();  // its result is let go before the next statement
         if (nullKey)
             return run(d, text + limit, false);
-        QString byKey = "select " + w.statement.select + "\nfrom " + w.statement.from + "\nwhere ";
-        if (!w.statement.where.isEmpty())
-            byKey += "(" + w.statement.where + ") and ";
-        byKey += w.keyExpression + " in (" + (literals.isEmpty() ? QStringLiteral("null") : literals.join(','))
-            + ")\norder by " + w.statement.order;
-        return run(d, byKey, false);
+        const QString inKeys = w.keyExpression + " in (" + (literals.isEmpty() ? QStringLiteral("null") : literals.join(',')) + ")";
+        return run(d, readOf(w, w.statement.select, inKeys) + "\norder by " + w.statement.order, false);
     }
 
     static void adopt(Dataset& d, std::unique_ptr<QSqlQuery> q)
@@ -805,13 +801,19 @@ struct Dataset::Window {
         return true;
     }
 
-    static QString keysStatement(const Window& w)
+    // A read of the list's tables and condition with a select list of its own, the condition
+    // narrowed further when given.
+    static QString readOf(const Window& w, const QString& select, const QString& narrowed = {})
     {
-        QString text = "select " + w.keyExpression + "\nfrom " + w.statement.from;
-        if (!w.statement.where.isEmpty())
-            text += "\nwhere " + w.statement.where;
-        return text + "\norder by " + w.statement.order;
+        QString text = "select " + select + "\nfrom " + w.statement.from;
+        if (!w.statement.where.isEmpty() && !narrowed.isEmpty())
+            return text + "\nwhere (" + w.statement.where + ") and " + narrowed;
+        if (!w.statement.where.isEmpty() || !narrowed.isEmpty())
+            text += "\nwhere " + (narrowed.isEmpty() ? w.statement.where : narrowed);
+        return text;
     }
+
+    static QString keysStatement(const Window& w) { return readOf(w, w.keyExpression) + "\norder by " + w.statement.order; }
 
     // The keys arrived: positions become places in the key list. The first rows already read
     // keep their values, and the current row stays the same row.
@@ -844,6 +846,19 @@ struct Dataset::Window {
         d.rebuildView();
         if (current >= 0)
             d.current_ = moved >= 0 ? moved : qMin(current, d.knownCount() - 1);
+    }
+
+    // Runs a reading on the background threads; the watcher learns its result.
+    template <typename T, typename Read>
+    static void inBackground(QFutureWatcher<T>* watcher, Read read)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        watcher->setFuture(promise->future());
+        promise->start();
+        backgroundReaders().start([promise, read = std::move(read)] {
+            promise->addResult(read());
+            promise->finish();
+        });
     }
 
     // Starts reading the keys in the background after an open that showed the first rows.
@@ -880,14 +895,9 @@ struct Dataset::Window {
             }
             Q_EMIT d.countingChanged(false);
         });
-        auto promise = std::make_shared<QPromise<KeysResult>>();
-        watcher->setFuture(promise->future());
-        promise->start();
-        backgroundReaders().start([promise, source = d.db_.connectionName(), text = keysStatement(w),
-                                              params = w.params, repeats = !w.keyUnique, generation,
-                                              job = w.job] {
-            promise->addResult(keysInBackground(source, text, params, repeats, generation, job));
-            promise->finish();
+        inBackground(watcher, [source = d.db_.connectionName(), text = keysStatement(w), params = w.params,
+                               repeats = !w.keyUnique, generation, job = w.job] {
+            return keysInBackground(source, text, params, repeats, generation, job);
         });
         startServerCount(d);
         Q_EMIT d.countingChanged(true);
@@ -914,16 +924,9 @@ struct Dataset::Window {
             w.serverCount = count;
             Q_EMIT d.countArrived();
         });
-        QString text = "select count(*)\nfrom " + w.statement.from;
-        if (!w.statement.where.isEmpty())
-            text += "\nwhere " + w.statement.where;
-        auto promise = std::make_shared<QPromise<qint64>>();
-        watcher->setFuture(promise->future());
-        promise->start();
-        backgroundReaders().start([promise, source = d.db_.connectionName(), text, params = w.params,
-                                              job = w.countJob] {
-            promise->addResult(countInBackground(source, text, params, job));
-            promise->finish();
+        const QString text = readOf(w, QStringLiteral("count(*)"));
+        inBackground(watcher, [source = d.db_.connectionName(), text, params = w.params, job = w.countJob] {
+            return countInBackground(source, text, params, job);
         });
     }
 
@@ -1018,10 +1021,7 @@ struct Dataset::Window {
         }
         if (literals.isEmpty())
             return;
-        QString text = "select " + w.statement.select + "\nfrom " + w.statement.from + "\nwhere ";
-        if (!w.statement.where.isEmpty())
-            text += "(" + w.statement.where + ") and ";
-        text += w.keyExpression + " in (" + literals.join(',') + ")";
+        const QString text = readOf(w, w.statement.select, w.keyExpression + " in (" + literals.join(',') + ")");
         QSqlQuery q(d.db_);
         q.setForwardOnly(true);
         bool ok = q.prepare(text);
@@ -1084,9 +1084,7 @@ struct Dataset::Window {
         Ahead a;
         a.keys.reserve(expectedRows);
         a.values.reserve(expectedRows);
-        QString text = "select " + w.keyExpression + ", " + expression + "\nfrom " + w.statement.from;
-        if (!w.statement.where.isEmpty())
-            text += "\nwhere " + w.statement.where;
+        const QString text = readOf(w, w.keyExpression + ", " + expression);
         QSqlQuery q(d.db_);
         q.setForwardOnly(true);
         a.ok = q.prepare(text);

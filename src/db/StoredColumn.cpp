@@ -109,10 +109,6 @@ bool readLength(const unsigned char*& p, const unsigned char* end, quint64* leng
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Calls take(row, p, end) for the value of the column in each stored row: p points at the value
 // (nullptr for a null), end at the end of the row. False when the rows are not as expected.
 template <typename Take>
@@ -178,6 +174,24 @@ bool numberAt(const unsigned char* p, const unsigned char* end, int size, bool i
     return true;
 }
 
+// The value at p of a column of text or of whole numbers: the text, or the number's bits.
+struct Decoded {
+    QString text;
+    quint64 number = 0;
+};
+
+bool decodeAt(const unsigned char* p, const unsigned char* end, bool text, int size, bool isUnsigned, Decoded* out)
+{
+    if (!text)
+        return numberAt(p, end, size, isUnsigned, &out->number);
+    const char* data = nullptr;
+    qsizetype length = 0;
+    if (!textAt(p, end, &data, &length))
+        return false;
+    out->text = QString::fromUtf8(data, length);
+    return true;
+}
+
 }  // namespace
 
 bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QString>* texts)
@@ -199,18 +213,10 @@ bool readStoredColumnTexts(QSqlQuery& query, int column, int rows, QVector<QStri
                 out[r] = QStringLiteral("0");
             return true;
         }
-        if (text) {
-            const char* data = nullptr;
-            qsizetype length = 0;
-            if (!textAt(p, end, &data, &length))
-                return false;
-            out[r] = QString::fromUtf8(data, length);
-            return true;
-        }
-        quint64 v = 0;
-        if (!numberAt(p, end, size, isUnsigned, &v))
+        Decoded v;
+        if (!decodeAt(p, end, text, size, isUnsigned, &v))
             return false;
-        out[r] = isUnsigned ? QString::number(v) : QString::number(qint64(v));
+        out[r] = text ? std::move(v.text) : isUnsigned ? QString::number(v.number) : QString::number(qint64(v.number));
         return true;
     });
     if (!ok)
@@ -250,22 +256,15 @@ bool readStoredColumnValues(QSqlQuery& query, int column, QVector<QVariant>* val
             out[r] = QVariant(type);
             return true;
         }
-        if (text) {
-            const char* data = nullptr;
-            qsizetype length = 0;
-            if (!textAt(p, end, &data, &length))
-                return false;
-            out[r] = QString::fromUtf8(data, length);
-            return true;
-        }
-        quint64 v = 0;
-        if (!numberAt(p, end, size, isUnsigned, &v))
+        Decoded v;
+        if (!decodeAt(p, end, text, size, isUnsigned, &v))
             return false;
         switch (type.id()) {
-        case QMetaType::Int: out[r] = int(qint64(v)); break;
-        case QMetaType::UInt: out[r] = uint(v); break;
-        case QMetaType::LongLong: out[r] = qlonglong(v); break;
-        default: out[r] = qulonglong(v); break;
+        case QMetaType::QString: out[r] = std::move(v.text); break;
+        case QMetaType::Int: out[r] = int(qint64(v.number)); break;
+        case QMetaType::UInt: out[r] = uint(v.number); break;
+        case QMetaType::LongLong: out[r] = qlonglong(v.number); break;
+        default: out[r] = qulonglong(v.number); break;
         }
         return true;
     });
