@@ -300,9 +300,14 @@ void DataGrid::showDatasetRow()
     if (following_)
         return;
     const int row = dataset_ && dataset_->isActive() ? dataset_->recNo() : -1;
-    // A row the model does not know yet arrives with the reset that follows.
-    if (row >= model_->rowCount())
+    if (row >= model_->rowCount()) {
+        // Keys that arrived while the dataset waited for them: the model learns the rows now
+        // (its reset shows the row), not when the event loop delivers the news. Any other row
+        // the model does not know yet arrives with the reset that follows.
+        if (row < dataset_->knownCount())
+            model_->reload();
         return;
+    }
     if (row >= 0 && currentIndex().row() == row && selectionModel()->isRowSelected(row, {}))
         return;
     following_ = true;

@@ -68,8 +68,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-private:
+    // Learns the dataset's rows again.
     void reload();
+
+private:
     void resolve();
     void rowUpdated(int row);
     std::optional<QColor> rowColour(const RowColour& hook, int row, bool background) const;

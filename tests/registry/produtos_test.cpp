@@ -201,6 +201,7 @@ TEST_F(Produtos, SavingNeedsASectionAndMovesTheProductToTheCurrentBranch)
     EXPECT_TRUE(enabled(d, "btnSair"));
     EXPECT_TRUE(enabled(d, "btnExcluir"));
     EXPECT_NE(d.find<QLineEdit>("edtcodprod")->text(), "") << "the new code shows";
+    d.waitForLists();
     EXPECT_EQ(d.label("lblQuantidade"), "02");
 
     // A product of another branch saved here comes to this branch.
@@ -318,6 +319,7 @@ TEST_F(Produtos, SearchMovesTheGridToTheFirstMatchOfTheCurrentBranch)
     const int azul = addProduct("CAMISA AZUL", 1, 1);
     const int rosa = addProduct("CAMISA ROSA", 1, 2);
     ScreenDriver& d = open();
+    d.waitForLists();
     EXPECT_EQ(gridProduct(d), blusa) << "opens on the branch's first product";
     EXPECT_EQ(d.label("lblQuantidade"), "04") << "the whole grid, every branch";
 

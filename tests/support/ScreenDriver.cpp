@@ -1,10 +1,12 @@
 #include "support/ScreenDriver.h"
+#include "db/Dataset.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -22,6 +24,22 @@ void ScreenDriver::show()
     screen_->activateWindow();
     if (!QTest::qWaitForWindowActive(screen_, 2000))
         ADD_FAILURE() << "the screen did not become the active window";
+}
+
+void ScreenDriver::waitForLists()
+{
+    const auto counting = [this] {
+        if (!screen_)
+            return false;
+        const auto lists = screen_->findChildren<Dataset*>();
+        return std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isCounting(); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (counting() && waited.elapsed() < 10000)
+        QTest::qWait(5);
+    if (counting())
+        ADD_FAILURE() << "a list was still reading after 10 s";
 }
 
 void ScreenDriver::focus(const QString& name)

@@ -20,6 +20,9 @@ public:
 
     // Shows the screen (not modally) and waits until it is the active window.
     void show();
+    // Lets the screen's lists finish reading their keys and counts in the background (what a
+    // person sees a moment after the first rows).
+    void waitForLists();
     QWidget* screen() const { return screen_; }
     // False once the screen was closed and freed.
     bool isOpen() const { return screen_ && screen_->isVisible(); }

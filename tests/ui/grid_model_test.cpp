@@ -136,6 +136,29 @@ TEST_F(GridModel, KeepsTheCurrentRowInStepWithTheDatasetBothWays)
     EXPECT_EQ(grid->currentIndex().row(), 2);
 }
 
+TEST_F(GridModel, FollowsARowFoundBeyondALongListsFirstRowsAtOnce)
+{
+    // Windows of two rows: the list shows its first two rows and reads its keys in the background.
+    const int savedRows = Dataset::windowRows();
+    Dataset::setWindowRows(2);
+    Dataset ds;
+    ds.setSql("select * from scratch order by id");
+    ds.setUpdateTarget("scratch", "id");
+    showColumns(&ds);
+    ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+    ASSERT_TRUE(ds.isCounting());
+    showActive(window);
+    // No event is handled between the search and the look at the grid: the keys the search
+    // waited for reach the grid with the row, not when the event loop delivers them.
+    ds.close();
+    ASSERT_TRUE(ds.open());
+    ASSERT_TRUE(ds.locate("nome", "DORA"));
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(cell(grid->currentIndex().row(), 1), "DORA");
+    Dataset::setWindowRows(savedRows);
+}
+
 TEST_F(GridModel, AnEditedRowShowsItsNewValues)
 {
     auto ds = openScratch();
