@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -156,15 +157,17 @@ bool narrower(const Column& live, const Column& want)
     return isTextType(live.dataType) && isTextType(want.dataType) && live.charLength < want.charLength;
 }
 
-QString indexSql(const QString& table, const IndexDef& i)
+// Adds the key; one whose columns changed is dropped and added again in the same statement.
+QString indexSql(const QString& table, const IndexDef& i, bool replacing = false)
 {
     QStringList cols;
     for (const QString& c : i.columns)
         cols << "`" + c + "`";
     if (i.name.compare("PRIMARY", Qt::CaseInsensitive) == 0)
         return QStringLiteral("alter table `%1` add primary key (%2)").arg(table, cols.join(", "));
-    return QStringLiteral("alter table `%1` add %2 index `%3` (%4)")
-        .arg(table, i.unique ? "unique" : "", i.name, cols.join(", "));
+    const QString drop = replacing ? QStringLiteral("drop index `%1`, ").arg(i.name) : QString();
+    return QStringLiteral("alter table `%1` %2add %3index `%4` (%5)")
+        .arg(table, drop, i.unique ? "unique " : "", i.name, cols.join(", "));
 }
 
 // Builds the schema in a scratch database on the same server, reads both catalogues, drops it.
@@ -186,6 +189,16 @@ bool withReference(QSqlDatabase& db, Catalog* live, Catalog* want, QString* erro
     return ok;
 }
 
+bool sameKey(const IndexDef& a, const IndexDef& b)
+{
+    if (a.unique != b.unique || a.columns.size() != b.columns.size())
+        return false;
+    for (int c = 0; c < a.columns.size(); ++c)
+        if (a.columns[c].compare(b.columns[c], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 QList<Difference> diff(const Catalog& live, const Catalog& want)
 {
     QList<Difference> out;
@@ -202,9 +215,14 @@ QList<Difference> diff(const Catalog& live, const Catalog& want)
             else if (narrower(*lc, c))
                 out << Difference{Difference::NarrowerColumn, t.name, c.name, lc->columnType + " < " + c.columnType};
         }
-        for (const IndexDef& i : t.indexes)
-            if (!lt->indexes.contains(i.name.toLower()))
+        for (const IndexDef& i : t.indexes) {
+            const auto li = lt->indexes.find(i.name.toLower());
+            if (li == lt->indexes.end())
                 out << Difference{Difference::MissingIndex, t.name, i.name, i.columns.join(",")};
+            else if (!sameKey(*li, i) && i.name.compare("PRIMARY", Qt::CaseInsensitive) != 0)
+                out << Difference{Difference::ChangedIndex, t.name, i.name,
+                                  li->columns.join(",") + " -> " + i.columns.join(",")};
+        }
     }
     return out;
 }
@@ -243,6 +261,7 @@ QString Difference::describe() const
     case MissingColumn: return "missing column " + table + "." + name + " (" + detail + ")";
     case NarrowerColumn: return "narrower column " + table + "." + name + " (" + detail + ")";
     case MissingIndex: return "missing index " + table + "." + name + " (" + detail + ")";
+    case ChangedIndex: return "changed index " + table + "." + name + " (" + detail + ")";
     }
     return {};
 }
@@ -274,10 +293,42 @@ QStringList statements()
     return out;
 }
 
+QString withKeyPartsCapped(const QString& statement, int parts)
+{
+    // A key's line: "KEY name (a, b(20), c)," with an optional comma.
+    static const QRegularExpression keyLine(QStringLiteral(R"(^(\s*KEY\s+\S+\s*\()(.*)(\)\s*,?\s*)$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = statement.split('\n');
+    for (QString& line : lines) {
+        const QRegularExpressionMatch m = keyLine.match(line);
+        if (!m.hasMatch())
+            continue;
+        // Columns are split at the commas outside a prefix length's parentheses.
+        QStringList columns;
+        QString column;
+        int depth = 0;
+        for (const QChar ch : m.captured(2)) {
+            depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+            if (ch == ',' && depth == 0) {
+                columns << column.trimmed();
+                column.clear();
+            } else {
+                column += ch;
+            }
+        }
+        columns << column.trimmed();
+        if (columns.size() > parts)
+            line = m.captured(1) + columns.mid(0, parts).join(", ") + m.captured(3);
+    }
+    return lines.join('\n');
+}
+
 bool apply(QSqlDatabase& db, QString* error)
 {
+    // MySQL takes at most 16 columns in a key; a longer key keeps its first 16 there.
+    const bool maria = isMariaDb(db);
     for (const QString& s : statements())
-        if (!run(db, s, error))
+        if (!run(db, maria ? s : withKeyPartsCapped(s, 16), error))
             return false;
     return true;
 }
@@ -340,14 +391,15 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
     if (!readCatalog(db, target, &live, error))
         return false;
     for (const Difference& d : diff(live, want)) {
-        if (d.kind != Difference::MissingIndex)
+        const bool replacing = d.kind == Difference::ChangedIndex;
+        if (d.kind != Difference::MissingIndex && !replacing)
             continue;
         const TableDef& lt = live[d.table.toLower()];
         const IndexDef& i = want[d.table.toLower()].indexes[d.name.toLower()];
         // A key added with an auto-increment column above covers the same columns under another name.
         bool covered = false;
         for (const IndexDef& have : lt.indexes)
-            covered = covered || (have.columns == i.columns && (have.unique || !i.unique));
+            covered = covered || (!replacing && have.columns == i.columns && (have.unique || !i.unique));
         if (covered)
             continue;
         if (i.unique) {
@@ -357,14 +409,14 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
             if (*repeated > 0) {
                 // An older database may hold repeats: the upgrade goes on without that key.
                 if (log)
-                    *log << QStringLiteral("unique key %1 on %2 (%3) not added: %4 value(s) repeated; make them"
+                    *log << QStringLiteral("unique key %1 on %2 (%3) not %4: %5 value(s) repeated; make them"
                                            " unique and run upgrade again")
-                                .arg(i.name, lt.name, i.columns.join(", "))
+                                .arg(i.name, lt.name, i.columns.join(", "), replacing ? "changed" : "added")
                                 .arg(*repeated);
                 continue;
             }
         }
-        if (!change(indexSql(lt.name, i)))
+        if (!change(indexSql(lt.name, i, replacing)))
             return false;
     }
     return true;

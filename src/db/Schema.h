@@ -16,7 +16,7 @@ QStringList statements();
 bool apply(QSqlDatabase& db, QString* error);
 
 struct Difference {
-    enum Kind { MissingTable, MissingColumn, NarrowerColumn, MissingIndex } kind;
+    enum Kind { MissingTable, MissingColumn, NarrowerColumn, MissingIndex, ChangedIndex } kind;
     QString table;
     QString name;    // column or index
     QString detail;  // e.g. the live and wanted types
@@ -26,9 +26,14 @@ struct Difference {
 // What the live database lacks against the schema. Builds and drops a scratch database.
 bool compare(QSqlDatabase& db, QList<Difference>* out, QString* error);
 
-// Adds missing tables, columns and keys and widens narrower columns, keeping every row.
+// Adds missing tables, columns and keys, widens narrower columns and rebuilds keys whose columns
+// changed, keeping every row.
 // Each change made is appended to *log.
 bool upgrade(QSqlDatabase& db, QStringList* log, QString* error);
+
+// A schema statement as a server that takes at most `parts` columns in a key must read it: each
+// longer key that is not unique keeps its first `parts` columns (MySQL takes 16, MariaDB 32).
+QString withKeyPartsCapped(const QString& statement, int parts);
 
 struct SeedOptions {
     QString adminPassword;   // the administrator's password in clear; stored hashed

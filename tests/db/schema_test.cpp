@@ -113,6 +113,54 @@ TEST(Schema, UpgradeRestoresColumnsAndWidthKeepingRows)
     EXPECT_EQ(t.scalar("select count(*) from cadlote").toInt(), 2);
 }
 
+// A database made before a key gained columns: check names the key, upgrade builds it again with
+// its new columns and keeps the rows.
+TEST(Schema, UpgradeRebuildsAKeyWhoseColumnsChanged)
+{
+    TestDatabase t(true, false);
+    t.exec("alter table cadbloco drop index idx_cadbloco_dtsaida, add index idx_cadbloco_dtsaida (dtsaida)");
+    t.exec("insert into cadbloco (descricao, dtsaida, vltotal) values ('BLOCO 1', '2026-01-02', 10.5)");
+    QList<Schema::Difference> diffs;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    ASSERT_EQ(diffs.size(), 1) << qPrintable(describe(diffs).join("\n"));
+    EXPECT_EQ(diffs[0].kind, Schema::Difference::ChangedIndex);
+    EXPECT_EQ(diffs[0].name.toLower(), "idx_cadbloco_dtsaida");
+
+    QStringList log;
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    EXPECT_EQ(log.filter("idx_cadbloco_dtsaida").size(), 1) << qPrintable(log.join("\n"));
+    ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
+    EXPECT_TRUE(diffs.isEmpty()) << qPrintable(describe(diffs).join("\n"));
+    EXPECT_EQ(t.scalar("select concat(descricao, '|', vltotal) from cadbloco force index (idx_cadbloco_dtsaida)"
+                       " where dtsaida between 20260101 and 20260131").toString(), "BLOCO 1|10.50");
+}
+
+// MySQL takes at most 16 columns in a key: longer plain keys keep their first 16 there; unique and
+// primary keys, and every other line, stay as written.
+TEST(Schema, KeysLongerThanAServerTakesKeepTheirFirstColumns)
+{
+    QStringList twenty, sixteen;
+    for (int c = 1; c <= 20; ++c)
+        (c <= 16 ? sixteen : twenty) << QString("c%1").arg(c);
+    twenty = sixteen + twenty;
+    const QString wide = twenty.join(", ");
+    const QString statement = "create table t (\n  c1 int,\n  PRIMARY KEY (" + wide + "),\n  KEY idx_wide (" + wide
+                              + "),\n  key idx_prefix (c1(10), c2, c3),\n  UNIQUE KEY uq_wide (" + wide
+                              + "),\n  KEY idx_last (" + wide + ")\n) ENGINE=InnoDB";
+    const QStringList lines = Schema::withKeyPartsCapped(statement, 16).split('\n');
+    const QStringList written = statement.split('\n');
+    ASSERT_EQ(lines.size(), written.size());
+    EXPECT_EQ(lines[2], written[2]) << "the primary key";
+    EXPECT_EQ(lines[3], "  KEY idx_wide (" + sixteen.join(", ") + "),");
+    EXPECT_EQ(lines[4], written[4]) << "a prefix length's comma is no column's";
+    EXPECT_EQ(lines[5], written[5]) << "a unique key";
+    EXPECT_EQ(lines[6], "  KEY idx_last (" + sixteen.join(", ") + ")");
+    EXPECT_EQ(Schema::withKeyPartsCapped(statement, 32), statement);
+    EXPECT_EQ(Schema::withKeyPartsCapped("  KEY idx_prefix (c1(10), c2, c3),", 2), "  KEY idx_prefix (c1(10), c2),");
+}
+
 // An older database whose plates, logins and customer codes repeat: the upgrade goes on without
 // those unique keys and says which; once the repeats are gone, the next upgrade adds them.
 TEST(Schema, UpgradeLeavesOutAUniqueKeyTheRowsWouldBreak)

@@ -175,9 +175,10 @@ CREATE TABLE IF NOT EXISTS cadbloco (
   KEY idx_cadbloco_codfunc (codfunc),
   -- route deletion check and sales by route
   KEY idx_cadbloco_rota_saida (codrota, dtsaida),
-  -- the sales screens read a period's pads through these two, named in their statement
-  KEY idx_cadbloco_dtsaida (dtsaida),
-  KEY idx_cadbloco_dtvolta (dtvolta)
+  -- the sales screens read a period's pads through these two, named in their statement; each
+  -- holds every column those screens add up, so the period is read from the key alone
+  KEY idx_cadbloco_dtsaida (dtsaida, codrota, codfunc, vlkits, vlkitsms, qtkits, vlvendido, vlrecebido, vldepositado, vlemmaos, totaldespesas, diastrabalhados, vldiaria, vldevolucao, vlrepassado, qtpecastrocadas, qtpecasdefeitos, vlpecastrocadas, vlpecasdefeitos, vltotal),
+  KEY idx_cadbloco_dtvolta (dtvolta, codrota, codfunc, vlkits, vlkitsms, qtkits, vlvendido, vlrecebido, vldepositado, vlemmaos, totaldespesas, diastrabalhados, vldiaria, vldevolucao, vlrepassado, qtpecastrocadas, qtpecasdefeitos, vlpecastrocadas, vlpecasdefeitos, vltotal)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
 -- Products of a pad, copied from the kit's lines when the pad is made.

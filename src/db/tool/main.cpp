@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     p.setApplicationDescription(
         "Commands:\n"
         "  init      create the database if missing, apply the schema, seed what the program needs\n"
-        "  upgrade   add missing tables, columns and keys; widen narrower columns\n"
+        "  upgrade   add missing tables, columns and keys; widen narrower columns; rebuild changed keys\n"
         "  check     list what the database lacks against the schema (exit 1 when anything)\n"
         "  demo      fill the database with a small believable data set (--scale N multiplies it)\n"
         "  config KEY [VALUE]   read or write a key of the settings file\n"
