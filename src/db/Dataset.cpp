@@ -524,6 +524,7 @@ struct Dataset::Window {
     bool enabled = true;
     bool background = false;
     QString keyColumn;  // declared by the screen
+    bool keyColumnUnique = false;
 
     // The list now open.
     bool active = false;
@@ -569,8 +570,10 @@ struct Dataset::Window {
         Window& w = *d.win_;
         // A table's own key names one row each; any other key is checked for repeats.
         w.keyUnique = false;
-        if (!w.keyColumn.isEmpty())
+        if (!w.keyColumn.isEmpty()) {
+            w.keyUnique = w.keyColumnUnique;
             return w.keyColumn;
+        }
         if (!d.keyField_.isEmpty()) {
             w.keyUnique = !w.statement.table.isEmpty() && w.statement.table.compare(d.updateTable_, Qt::CaseInsensitive) == 0;
             return d.keyField_;
@@ -1173,7 +1176,11 @@ struct Dataset::Window {
     }
 };
 
-void Dataset::setKeyColumn(const QString& field) { win_->keyColumn = field; }
+void Dataset::setKeyColumn(const QString& field, bool unique)
+{
+    win_->keyColumn = field;
+    win_->keyColumnUnique = unique;
+}
 void Dataset::setWindowed(bool on) { win_->enabled = on; }
 bool Dataset::isWindowed() const { return win_->active; }
 void Dataset::setWindowRows(int rows) { g_windowRows = qMax(2, rows); }

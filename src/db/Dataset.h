@@ -59,8 +59,11 @@ public:
     QString updateTable() const { return updateTable_; }
     QString keyField() const { return keyField_; }
 
-    // The column that identifies a row of a list without an update target.
-    void setKeyColumn(const QString& field);
+    // The column that identifies a row of a list without an update target. `unique` says the
+    // statement gives each key to one row only (one table joined to others along their primary
+    // keys): the list's first rows are then found by key, as a single table's are; otherwise the
+    // keys are checked for repeats.
+    void setKeyColumn(const QString& field, bool unique = false);
     // Reading long lists by window (on by default); off reads the whole result at open.
     void setWindowed(bool on);
     bool isWindowed() const;

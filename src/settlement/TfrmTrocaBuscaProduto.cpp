@@ -34,7 +34,7 @@ TfrmTrocaBuscaProduto::TfrmTrocaBuscaProduto(QWidget* parent)
         return oddSection(ds, row) ? std::optional<QColor>(QColor(Qt::white)) : std::optional<QColor>(QColor(Qt::black));
     });
     // One row a product (its section joined by its key): the list is read by window on it.
-    results()->setKeyColumn(QStringLiteral("codprod"));
+    results()->setKeyColumn(QStringLiteral("codprod"), true);
     setQuery([](const QString& typed) {
         return QStringList{"select codprod, descricao, punit, psugestao, cadsecao.OrdemTabela from cadprod, cadsecao  "
                            " where cadprod.codsecao = cadsecao.codsecao and  descricao like "

@@ -143,6 +143,7 @@ TEST_F(WindowTest, StatementsThatAreNoPlainOrderedReadAreReadWhole)
         const char* sql;
         bool windowed;
         const char* key = "";  // declared by the screen
+        bool unique = false;   // and said to name one row each
     };
     const Case cases[] = {
         {"select i.*, 'x' as marca from item i where i.valor >= 0 order by i.nome", true},
@@ -160,19 +161,25 @@ TEST_F(WindowTest, StatementsThatAreNoPlainOrderedReadAreReadWhole)
         {"select id, nome from item order by 2", false},
         {"select a.id, a.nome, b.nome as outro from item a join item b on b.id = a.id order by a.nome", false},
         {"select a.id, a.nome, b.nome as outro from item a join item b on b.id = a.id order by a.nome", true, "id"},
+        // a join along the other table's key, its first rows found by key
+        {"select a.id, a.nome, b.grupo from item a, item b where b.id = a.id and a.nome like '%1%' order by b.grupo, a.valor desc, a.id",
+         true, "id", true},
         // a key that names many rows cannot find them again: read whole
         {"select a.grupo, a.nome from item a order by a.nome", false, "grupo"},
     };
     for (const Case& c : cases) {
         Dataset ds;
         ds.setSql(QString::fromLatin1(c.sql));
-        ds.setKeyColumn(QString::fromLatin1(c.key));
+        ds.setKeyColumn(QString::fromLatin1(c.key), c.unique);
         ASSERT_TRUE(ds.open()) << c.sql << ": " << qPrintable(ds.lastError());
         EXPECT_EQ(ds.isWindowed(), c.windowed) << c.sql;
         QSqlQuery q(db_->db());
         ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
         EXPECT_EQ(ds.recordCount(), q.size()) << c.sql;
-        // The last rows are the statement's last rows.
+        // The first and the last rows are the statement's.
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(ds.valueAt(0, 0), q.value(0)) << c.sql;
+        EXPECT_EQ(ds.valueAt(0, 1), q.value(1)) << c.sql;
         ASSERT_TRUE(q.last());
         EXPECT_EQ(ds.valueAt(ds.recordCount() - 1, 0), q.value(0)) << c.sql;
         EXPECT_EQ(ds.valueAt(ds.recordCount() - 1, 1), q.value(1)) << c.sql;

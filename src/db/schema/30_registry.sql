@@ -303,7 +303,9 @@ CREATE TABLE IF NOT EXISTS cadprod (
   -- from this index alone
   KEY idx_cadprod_busca (descricao, Referencia),
   KEY idx_cadprod_referencia (Referencia),
-  KEY idx_cadprod_codsecao (codsecao),
+  -- a section's products; it also holds what the exchange search reads (a product's price and
+  -- description), so that search's keys come from the index alone
+  KEY idx_cadprod_codsecao (codsecao, psugestao, descricao),
   KEY idx_cadprod_codfilial (codfilial)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
