@@ -89,14 +89,16 @@ free_port_from() {
 random_secret() { head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c "${1:-24}"; }
 
 # db_write_config DIR PORT: the instance's my.cnf. Table names are stored in lower case so every
-# statement finds them however it spells them.
+# statement finds them however it spells them. Each instance has a temporary folder of its own: a
+# starting server deletes every #sql* file in its tmpdir, also another server's query in flight.
 db_write_config() {
   local dir=$1 port=$2
-  mkdir -p "$dir/data"
+  mkdir -p "$dir/data" "$dir/tmp"
   cat >"$dir/my.cnf" <<CNF
 [mysqld]
 user=$(id -un)
 datadir=$dir/data
+tmpdir=$dir/tmp
 socket=$dir/mysqld.sock
 port=$port
 bind-address=127.0.0.1
