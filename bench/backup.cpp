@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     const double backupSeconds = t.nsecsElapsed() / 1e9;
     t.restart();
     Backup::RestoreResult result;
-    const bool restored = Backup::restore(server, file, copy, false, {}, &result, &error);
+    const bool restored = Backup::restore(server, file, copy, false, QFileInfo(file).absolutePath(), {}, &result, &error);
     const double restoreSeconds = t.nsecsElapsed() / 1e9;
     if (!restored)
         std::fprintf(stderr, "bench: restore: %s\n", qPrintable(error));

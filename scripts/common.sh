@@ -86,7 +86,31 @@ free_port_from() {
   echo "$p"
 }
 
-random_secret() { head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c "${1:-24}"; }
+# random_secret [LENGTH [CHARACTERS]]: LENGTH (24) random characters of the set (tr's notation,
+# letters and digits by default); random bytes are read until there are enough of them.
+random_secret() {
+  local length=${1:-24} set=${2:-A-Za-z0-9} s=""
+  while [ ${#s} -lt "$length" ]; do
+    s+=$(head -c 256 /dev/urandom | LC_ALL=C tr -dc "$set")
+  done
+  echo "${s:0:$length}"
+}
+
+# Whether this is a checkout of the sources (else the copy the package installs in /usr/lib/ventora).
+from_sources() { [ -f "$VENTORA_ROOT/CMakeLists.txt" ]; }
+
+# package: the Debian package of what build made, in $BUILD_DIR; prints its path.
+package() {
+  local log; log=$(mktemp /tmp/ventora-package.XXXXXX.log)
+  stage "making the Debian package"
+  rm -f "$BUILD_DIR"/ventora_*.deb
+  if ! (cd "$BUILD_DIR" && cpack -G DEB) >"$log" 2>&1; then
+    die "making the package failed; see $(keep_log "$log" package)"
+  fi
+  rm -f "$log"
+  local deb; deb=$(ls "$BUILD_DIR"/ventora_*.deb)
+  stage "package: $deb"
+}
 
 # db_write_config DIR PORT: the instance's my.cnf. Table names are stored in lower case so every
 # statement finds them however it spells them. Each instance has a temporary folder of its own: a
@@ -120,7 +144,8 @@ CNF
 db_create() {
   local dir=$1 port=$2 pw=$3
   db_write_config "$dir" "$port"
-  cat >"$dir/init.sql" <<SQL
+  # The root password's file is the owner's alone while it exists.
+  (umask 077; cat >"$dir/init.sql") <<SQL
 UPDATE mysql.global_priv SET priv=JSON_SET(priv,'$.plugin','mysql_native_password',
   '$.authentication_string',PASSWORD('$pw')) WHERE User='root';
 SQL
@@ -135,12 +160,21 @@ SQL
 
 db_running() { [ -f "$1/mysqld.pid" ] && kill -0 "$(cat "$1/mysqld.pid")" 2>/dev/null; }
 
+# db_own_tmpdir DIR: an instance made before each had a temporary folder of its own gets one
+# (read when the server next starts).
+db_own_tmpdir() {
+  local dir=$1
+  mkdir -p "$dir/tmp"
+  grep -q '^tmpdir=' "$dir/my.cnf" 2>/dev/null || sed -i "/^datadir=/a tmpdir=$dir/tmp" "$dir/my.cnf"
+}
+
 # db_start DIR PASSWORD: start the instance (unless it runs) and wait until it answers with that password.
 db_start() {
   local dir=$1 pw=$2 i tries=300
   if db_running "$dir"; then
     tries=3
   else
+    db_own_tmpdir "$dir"
     setsid mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
   fi
   for i in $(seq 1 $tries); do

@@ -90,13 +90,13 @@ start() {
     echo "$mysql $gal $ist $sst" >>"$DIR/ports"
     p=$((mysql + 1))
   done
-  random_secret 20 >"$DIR/password"
+  (umask 077; random_secret 20 >"$DIR/password")
   for i in $(seq 1 $NODES); do node_config "$i"; done
 
   # The first node gets the system tables and the root password; the others copy it all from the
   # cluster when they join (state transfer through rsync).
   local first; first=$(node_dir 1)
-  cat >"$first/init.sql" <<SQL
+  (umask 077; cat >"$first/init.sql") <<SQL
 UPDATE mysql.global_priv SET priv=JSON_SET(priv,'$.plugin','mysql_native_password',
   '$.authentication_string',PASSWORD('$(cat "$DIR/password")')) WHERE User='root';
 SQL

@@ -1,14 +1,18 @@
 #include "app/Startup.h"
 
 #include "app/TfrmLogin.h"
+#include "db/Backup.h"
+#include "db/Session.h"
 #include "db/StartupConnection.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTranslator>
 
 namespace Startup {
@@ -35,6 +39,16 @@ void useIconTheme()
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
+namespace {
+
+// Where ./run and the installed start-up script keep the local database's backups.
+QString backupsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ventora/backups");
+}
+
+}  // namespace
+
 bool login(QWidget* mainWindow, const QString& programFolder)
 {
     bool ok = false;
@@ -46,6 +60,13 @@ bool login(QWidget* mainWindow, const QString& programFolder)
     }
     if (!ok)
         Messages::information(QStringLiteral("O Sistema irá encerrar"), QStringLiteral("Atenção"));
+    // A full disk stops the local database's daily backup: the administrator (user 1) is the one
+    // who can free room, and hears it on every start until there is room again.
+    if (ok && Session::CodUsuarioLogado == QLatin1String("1") && QFileInfo(backupsFolder()).isDir()) {
+        const QString warning = Backup::lowSpaceWarning(backupsFolder(), QStorageInfo(backupsFolder()).bytesAvailable());
+        if (!warning.isEmpty())
+            Messages::warning(warning);
+    }
     return ok;
 }
 

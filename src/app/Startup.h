@@ -15,8 +15,9 @@ void applyLook(QApplication& app);
 void useIconTheme();
 
 // Opens the shared connection from sys.txt and banco.txt (beside the program, then the fallback
-// folder) and runs the login window modally. False when start-up must end: the connection could
-// not be opened or the login was left without OK; the user has been told.
+// folder, then /etc/ventora) and runs the login window modally. False when start-up must end: the
+// connection could not be opened or the login was left without OK; the user has been told. The
+// administrator is warned when the local backups' folder lacks room for the next copy.
 bool login(QWidget* mainWindow, const QString& programFolder);
 
 }  // namespace Startup

@@ -8,9 +8,15 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // The version is asked for before any window (and without a display).
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ventora %s\n", VENTORA_VERSION);
+        return 0;
+    }
     // Without a display Qt would abort with a platform-plugin trace; say it in one line instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

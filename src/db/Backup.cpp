@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,12 +22,17 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Backup {
 namespace {
 
 const char* const kSuffix = ".sql.zst";
+// Names of what a backup or restore holds while it runs (and a killed one leaves behind).
+const char* const kOptionsDir = "ventora-client-";
+const char* const kStagingPrefix = "ventora_restore_";
+const char* const kReplacedPrefix = "ventora_replaced_";
 const char* const kCompleted = "-- Dump completed";
 const qint64 kMaxPending = 8 << 20;  // bytes handed to a child process and not yet taken by it
 const int kPipeSize = 1 << 20;       // what a pipe to or from a child process holds
@@ -48,11 +54,27 @@ QString optionValue(const QString& v)
     return "\"" + out + "\"";
 }
 
+// Takes an exclusive lock on an open file, held until it is closed or the process ends: what holds
+// no lock any more was left by a run that is gone.
+bool lockFile(int fd) { return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Whether the file exists and nobody holds a lock on it (a killed run's).
+bool abandoned(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = lockFile(fd);
+    ::close(fd);
+    return free;
+}
+
 // The server's address and credentials in an option file only its owner can read, inside a
-// private folder that goes with the object. The client programs take it as their first argument.
+// private folder that goes with the object (and is locked while it lives). The client programs
+// take it as their first argument.
 class ClientOptions {
 public:
-    explicit ClientOptions(const ConnectionParams& p)
+    explicit ClientOptions(const ConnectionParams& p) : dir_(QDir::tempPath() + "/" + kOptionsDir + "XXXXXX")
     {
         if (!dir_.isValid())
             return;
@@ -66,15 +88,38 @@ public:
             text += "host=" + optionValue(p.host) + "\nport=" + QString::number(p.port) + "\n";
         ok_ = f.write(text.toUtf8()) > 0 && f.flush();
         path_ = f.fileName();
+        lock_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        ok_ = ok_ && lockFile(lock_);
     }
+    ~ClientOptions()
+    {
+        if (lock_ >= 0)
+            ::close(lock_);
+    }
+    ClientOptions(const ClientOptions&) = delete;
+    ClientOptions& operator=(const ClientOptions&) = delete;
     bool ok() const { return ok_; }
     QString argument() const { return "--defaults-extra-file=" + path_; }
 
 private:
     QTemporaryDir dir_;
     QString path_;
+    int lock_ = -1;
     bool ok_ = false;
 };
+
+// The package that brings a client program.
+QString packageOf(const QString& program) { return program == "zstd" ? "zstd" : "mariadb-client"; }
+
+// Whether a child program started; when it could not, the error names it and its package (a
+// missing program must never read as a damaged backup).
+bool started(QProcess& p, const QString& program, QString* error)
+{
+    if (p.waitForStarted() || p.error() != QProcess::FailedToStart)
+        return true;
+    *error = program + " could not be started: it is missing (install the package " + packageOf(program) + ")";
+    return false;
+}
 
 // The last line a child process wrote on its error channel, or what Qt knows of its failure.
 QString childError(QProcess& p, const QString& program)
@@ -86,7 +131,7 @@ QString childError(QProcess& p, const QString& program)
             return l;
     }
     if (p.error() == QProcess::FailedToStart)
-        return program + " could not be started (is it installed?)";
+        return program + " could not be started: it is missing (install the package " + packageOf(program) + ")";
     if (p.exitStatus() == QProcess::CrashExit)
         return program + " stopped unexpectedly";
     return program + " ended with status " + QString::number(p.exitCode());
@@ -157,17 +202,20 @@ QString randomName(const QString& prefix)
     return prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
 }
 
-// A separate connection to the server without a database, for the catalogue and the moves.
-bool adminConnection(const ConnectionParams& server, QSqlDatabase* db, QString* error)
+// A separate connection to the server without a database, for the catalogue and the moves; each
+// user passes its own name (opening one closes the connection of that name: the backup a restore
+// takes first must leave the restore's connection and its locks alone).
+bool adminConnection(const ConnectionParams& server, QSqlDatabase* db, QString* error,
+                     const QString& name = QStringLiteral("ventora-backup"))
 {
     ConnectionParams p = server;
     p.database.clear();
     QString e;
-    if (!Db::openNamed("ventora-backup", p, &e)) {
+    if (!Db::openNamed(name, p, &e)) {
         *error = "cannot connect to the server: " + e;
         return false;
     }
-    *db = QSqlDatabase::database("ventora-backup", false);
+    *db = QSqlDatabase::database(name, false);
     return true;
 }
 
@@ -206,6 +254,33 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     *error = sqlError(q);
+    return false;
+}
+
+// A named lock of the server, held by this connection until it closes.
+bool holdLock(QSqlDatabase& db, const QString& name, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare("select get_lock(?, 0)");
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        *error = sqlError(q);
+        return false;
+    }
+    if (q.value(0).toInt() != 1) {
+        *error = "the server's lock " + name + " is taken";
+        return false;
+    }
+    return true;
+}
+
+// The folder, created when missing, opened to its owner only.
+bool privateFolder(const QString& folder, QString* error)
+{
+    QDir dir(folder);
+    if (dir.mkpath(".") && QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return true;
+    *error = "cannot create the folder " + folder;
     return false;
 }
 
@@ -277,6 +352,8 @@ bool verify(const QString& file, Layout* layout, QString* error)
 {
     QProcess z;
     z.start("zstd", {"-dcq", "--", file});
+    if (!started(z, "zstd", error))
+        return false;
     LineSplitter lines;
     bool inTable = false, completed = false;
     const auto line = [&](QByteArrayView l) {
@@ -425,8 +502,7 @@ bool loadPart(const QString& file, const QString& options, const QString& stagin
     client.start("mariadb", {options, "--default-character-set=utf8mb4", "--max-allowed-packet=1G", "--batch",
                              "--", staging});
     unzstd.start("zstd", {"-dcq", "--", file});
-    if (!client.waitForStarted() || !unzstd.waitForStarted()) {
-        *error = !client.waitForStarted() ? childError(client, "mariadb") : childError(unzstd, "zstd");
+    if (!started(unzstd, "zstd", error) || !started(client, "mariadb", error)) {
         stop(unzstd);
         stop(client);
         return false;
@@ -472,14 +548,15 @@ bool loadPart(const QString& file, const QString& options, const QString& stagin
 
 }  // namespace
 
-QString fileName(const QString& database, const QDateTime& when)
+QString fileName(const QString& database, const QDateTime& when, Kind kind)
 {
-    return database + "-" + when.toString("yyyyMMdd-HHmmss") + kSuffix;
+    const char* mark = kind == Kind::Daily ? "-daily" : kind == Kind::BeforeRestore ? "-before-restore" : "";
+    return database + "-" + when.toString("yyyyMMdd-HHmmss") + mark + kSuffix;
 }
 
-bool parseFileName(const QString& name, QString* database, QDateTime* when)
+bool parseFileName(const QString& name, QString* database, QDateTime* when, Kind* kind)
 {
-    static const QRegularExpression re("^(.+)-(\\d{8}-\\d{6})\\.sql\\.zst$");
+    static const QRegularExpression re("^(.+)-(\\d{8}-\\d{6})(-daily|-before-restore)?\\.sql\\.zst$");
     const auto m = re.match(name);
     if (!m.hasMatch())
         return false;
@@ -488,6 +565,8 @@ bool parseFileName(const QString& name, QString* database, QDateTime* when)
         return false;
     *database = m.captured(1);
     *when = t;
+    if (kind)
+        *kind = m.captured(3).isEmpty() ? Kind::Manual : m.captured(3) == "-daily" ? Kind::Daily : Kind::BeforeRestore;
     return true;
 }
 
@@ -504,7 +583,7 @@ bool backup(const ConnectionParams& server, const QString& database, const QStri
         return false;
     }
     QSqlDatabase db;
-    if (!adminConnection(server, &db, error))
+    if (!adminConnection(server, &db, error, QStringLiteral("ventora-backup-dump")))
         return false;
     bool exists = false;
     QList<QPair<QString, qint64>> tables;
@@ -520,7 +599,7 @@ bool backup(const ConnectionParams& server, const QString& database, const QStri
 
     // Hidden until complete; QTemporaryFile creates it readable and writable by its owner only.
     QTemporaryFile tmp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
-    if (!tmp.open()) {
+    if (!tmp.open() || !lockFile(tmp.handle())) {
         *error = "cannot write in " + target.absolutePath() + ": " + tmp.errorString();
         return false;
     }
@@ -537,8 +616,7 @@ bool backup(const ConnectionParams& server, const QString& database, const QStri
     dump.start("mariadb-dump", {options.argument(), "--single-transaction", "--routines", "--triggers",
                                 "--hex-blob", "--default-character-set=utf8mb4", "--no-tablespaces",
                                 "--quick", "--no-autocommit", "--max-allowed-packet=1G", "--", database});
-    if (!zstd.waitForStarted() || !dump.waitForStarted()) {
-        *error = !dump.waitForStarted() ? childError(dump, "mariadb-dump") : childError(zstd, "zstd");
+    if (!started(zstd, "zstd", error) || !started(dump, "mariadb-dump", error)) {
         stop(dump);
         stop(zstd);
         return false;
@@ -627,6 +705,8 @@ QString sourceDatabase(const QString& file, QString* error)
     }
     QProcess z;
     z.start("zstd", {"-dcq", "--", file});
+    if (!started(z, "zstd", error))
+        return {};
     QByteArray head;
     while (head.size() < 4096 && z.waitForReadyRead(10000))
         head += z.readAllStandardOutput();
@@ -671,7 +751,7 @@ bool holdsData(const ConnectionParams& server, const QString& database, bool* ho
 }
 
 bool restore(const ConnectionParams& server, const QString& file, const QString& database, bool replace,
-             const ProgressFn& progress, RestoreResult* result, QString* error)
+             const QString& safetyFolder, const ProgressFn& progress, RestoreResult* result, QString* error)
 {
     *result = {};
     if (!QFileInfo(file).isReadable() || QFileInfo(file).isDir()) {
@@ -689,7 +769,11 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
     Layout layout;
     if (!verify(file, &layout, error))
         return false;
-    const QString staging = randomName("ventora_restore_");
+    // The scratch databases are locked by name while this runs: removeLeftovers drops only unlocked ones.
+    const QString staging = randomName(kStagingPrefix);
+    const QString old = randomName(kReplacedPrefix);
+    if (!holdLock(db, staging, error) || !holdLock(db, old, error))
+        return false;
     if (!exec(db, "create database " + quoted(staging) + " character set utf8mb4 collate utf8mb4_unicode_ci", error))
         return false;
     struct DropStaging {
@@ -782,8 +866,16 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
         }
         result->replaced = true;
         result->replacedTables = current.size();
+        // Restoring the wrong file must not lose what the database held: a copy of it comes first.
+        result->safetyCopy = QDir(safetyFolder).filePath(fileName(database, QDateTime::currentDateTime(), Kind::BeforeRestore));
+        QString why;
+        if (!privateFolder(safetyFolder, &why)
+            || !backup(server, database, result->safetyCopy, {}, nullptr, &why)) {
+            *error = "the copy of " + database + " taken before replacing it failed, nothing was replaced: " + why;
+            result->safetyCopy.clear();
+            return false;
+        }
     }
-    const QString old = randomName("ventora_replaced_");
     QStringList moves;
     for (const auto& t : current)
         moves << quoted(database) + "." + quoted(t.first) + " to " + quoted(old) + "." + quoted(t.first);
@@ -806,7 +898,8 @@ QStringList expired(const QStringList& names, const QString& database, const QDa
     for (const QString& n : names) {
         QString db;
         QDateTime when;
-        if (parseFileName(n, &db, &when) && db == database)
+        Kind kind;
+        if (parseFileName(n, &db, &when, &kind) && db == database && kind == Kind::Daily)
             mine.append({when, n});
     }
     std::sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -835,7 +928,8 @@ bool takenOn(const QStringList& names, const QString& database, const QDate& day
     for (const QString& n : names) {
         QString db;
         QDateTime when;
-        if (parseFileName(n, &db, &when) && db == database && when.date() == day)
+        Kind kind;
+        if (parseFileName(n, &db, &when, &kind) && db == database && kind == Kind::Daily && when.date() == day)
             return true;
     }
     return false;
@@ -846,17 +940,17 @@ bool toFolder(const ConnectionParams& server, const QString& database, const QSt
 {
     *result = {};
     QDir dir(folder);
-    if (!dir.mkpath(".") || !QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        *error = "cannot create the folder " + folder;
+    if (!privateFolder(folder, error))
         return false;
-    }
     if (daily && takenOn(dir.entryList(QDir::Files), database, now.date())) {
         result->skipped = true;
         return true;
     }
-    result->file = dir.filePath(fileName(database, now));
+    result->file = dir.filePath(fileName(database, now, daily ? Kind::Daily : Kind::Manual));
     if (!backup(server, database, result->file, progress, &result->size, error))
         return false;
+    if (!daily)
+        return true;
     for (const QString& old : expired(dir.entryList(QDir::Files), database, now.date())) {
         if (!dir.remove(old)) {
             *error = "cannot delete the old backup " + dir.filePath(old);
@@ -865,6 +959,80 @@ bool toFolder(const ConnectionParams& server, const QString& database, const QSt
         result->deleted << old;
     }
     return true;
+}
+
+QStringList removeLeftovers(const ConnectionParams& server, const QString& folder, QString* error)
+{
+    QStringList removed;
+    // Unfinished backups: ".NAME.sql.zst.XXXXXX" beside where they would have been named.
+    static const QRegularExpression unfinished("^\\..+\\.sql\\.zst\\.[A-Za-z0-9]{6}$");
+    const QDir dir(folder);
+    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (unfinished.match(n).hasMatch() && abandoned(dir.filePath(n)) && QFile::remove(dir.filePath(n)))
+            removed << "unfinished backup " + dir.filePath(n);
+    }
+    // Option files with a password, in this user's temporary folder.
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& d : temp.entryInfoList({QString(kOptionsDir) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (d.ownerId() != ::getuid())
+            continue;
+        const QString options = d.absoluteFilePath() + "/client.cnf";
+        if ((!QFileInfo::exists(options) || abandoned(options)) && QDir(d.absoluteFilePath()).removeRecursively())
+            removed << "password file " + options;
+    }
+    // Scratch databases of the server that no running restore holds.
+    QSqlDatabase db;
+    if (!adminConnection(server, &db, error, QStringLiteral("ventora-backup-leftovers")))
+        return removed;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select schema_name from information_schema.schemata where schema_name like '%1%' or schema_name like '%2%'")
+                    .arg(QString(kStagingPrefix).replace("_", "\\_"), QString(kReplacedPrefix).replace("_", "\\_")))) {
+        *error = sqlError(q);
+        return removed;
+    }
+    QStringList scratch;
+    while (q.next())
+        scratch << q.value(0).toString();
+    for (const QString& name : scratch) {
+        QSqlQuery free(db);
+        free.prepare("select is_free_lock(?)");
+        free.addBindValue(name);
+        if (!free.exec() || !free.next()) {
+            *error = sqlError(free);
+            return removed;
+        }
+        if (free.value(0).toInt() != 1)
+            continue;
+        if (!exec(db, "drop database if exists " + quoted(name), error))
+            return removed;
+        removed << "scratch database " + name;
+    }
+    return removed;
+}
+
+QString lowSpaceWarning(const QString& folder, qint64 bytesAvailable)
+{
+    const QDir dir(folder);
+    qint64 newest = -1;
+    QDateTime newestTime;
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files)) {
+        QString db;
+        QDateTime when;
+        if (parseFileName(f.fileName(), &db, &when) && (newest < 0 || when > newestTime)) {
+            newest = f.size();
+            newestTime = when;
+        }
+    }
+    if (newest < 0)
+        return {};
+    const qint64 needed = qMax<qint64>(2 * newest, qint64(200) << 20);
+    if (bytesAvailable >= needed)
+        return {};
+    const auto mb = [](qint64 bytes) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(bytes / 1048576.0, 'f', 0) + " MB"; };
+    return QStringLiteral("Pouco espaço livre para as cópias de segurança: %1 livres em %2, e a última cópia tem %3."
+                          " Libere espaço nesse disco (ou copie as cópias antigas para outro disco e apague-as),"
+                          " senão a cópia diária deixará de ser feita.")
+        .arg(mb(bytesAvailable), QDir::toNativeSeparators(dir.absolutePath()), mb(newest));
 }
 
 }  // namespace Backup

@@ -22,25 +22,25 @@ std::optional<QString> firstLine(const QString& path)
     return QString::fromUtf8(line);
 }
 
-QString locate(const QString& fileName, const QString& programFolder, const QString& fallbackFolder)
+QString locate(const QString& fileName, const QStringList& folders)
 {
-    const QString beside = QDir(programFolder).filePath(fileName);
-    if (QFile::exists(beside))
-        return beside;
-    const QString fallback = QDir(fallbackFolder).filePath(fileName);
-    if (QFile::exists(fallback))
-        return fallback;
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(fileName);
+        if (QFile::exists(path))
+            return path;
+    }
     return {};
 }
 
-Target readTarget(const QString& programFolder, const QString& fallbackFolder)
+Target readTarget(const QString& programFolder, const QString& fallbackFolder, const QString& systemFolder)
 {
+    const QStringList folders{programFolder, fallbackFolder, systemFolder};
     Target t;
     t.database = kDefaultDatabase;
-    const QString serverFile = locate(kServerFile, programFolder, fallbackFolder);
+    const QString serverFile = locate(kServerFile, folders);
     if (!serverFile.isEmpty())
         t.host = firstLine(serverFile);
-    const QString databaseFile = locate(kDatabaseFile, programFolder, fallbackFolder);
+    const QString databaseFile = locate(kDatabaseFile, folders);
     if (!databaseFile.isEmpty())
         t.database = firstLine(databaseFile).value_or(QString());
     return t;

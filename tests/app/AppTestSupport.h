@@ -13,6 +13,7 @@ public:
 
     QString programFolder() const { return subfolder("program"); }
     QString fallbackFolder() const { return subfolder("fallback"); }
+    QString systemFolder() const { return subfolder("etc"); }
 
     static void write(const QString& path, const QByteArray& content)
     {

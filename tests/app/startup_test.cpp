@@ -22,8 +22,8 @@ using Messages::Icon;
 
 namespace {
 
-// sys.txt and banco.txt placed beside the program and in the fallback folder (null: absent), and
-// what start-up reads from them.
+// sys.txt and banco.txt placed beside the program, in the fallback folder and in the machine's
+// folder (null: absent), and what start-up reads from them.
 struct LookupCase {
     const char* what;
     const char* sysBeside;
@@ -32,6 +32,8 @@ struct LookupCase {
     const char* bancoFallback;
     std::optional<QString> host;
     QString database;
+    const char* sysSystem = nullptr;
+    const char* bancoSystem = nullptr;
 };
 
 const LookupCase kLookupCases[] = {
@@ -42,9 +44,12 @@ const LookupCase kLookupCases[] = {
     {"no sys.txt anywhere", nullptr, nullptr, "db", nullptr, std::nullopt, "db"},
     {"blanks kept, second line ignored", "srv  \nother-host\n", nullptr, " db \r\nother-db", nullptr, "srv  ", " db "},
     {"an empty first line is used as it is", "\nsrv", nullptr, "", nullptr, "", ""},
+    {"the machine's folder comes last", "srv-beside", nullptr, nullptr, "db-fallback", "srv-beside", "db-fallback",
+     "srv-etc", "db-etc"},
+    {"only in the machine's folder", nullptr, nullptr, nullptr, nullptr, "srv-etc", "db-etc", "srv-etc", "db-etc"},
 };
 
-TEST(StartupSettings, FilesAreLookedUpBesideTheProgramThenInTheFallbackFolder)
+TEST(StartupSettings, FilesAreLookedUpBesideTheProgramThenInTheFallbackThenTheMachinesFolder)
 {
     for (const LookupCase& c : kLookupCases) {
         SCOPED_TRACE(c.what);
@@ -57,8 +62,10 @@ TEST(StartupSettings, FilesAreLookedUpBesideTheProgramThenInTheFallbackFolder)
         put(s.fallbackFolder(), "sys.txt", c.sysFallback);
         put(s.programFolder(), "banco.txt", c.bancoBeside);
         put(s.fallbackFolder(), "banco.txt", c.bancoFallback);
+        put(s.systemFolder(), "sys.txt", c.sysSystem);
+        put(s.systemFolder(), "banco.txt", c.bancoSystem);
 
-        const auto t = StartupConnection::readTarget(s.programFolder(), s.fallbackFolder());
+        const auto t = StartupConnection::readTarget(s.programFolder(), s.fallbackFolder(), s.systemFolder());
         EXPECT_EQ(t.host, c.host);
         EXPECT_EQ(t.database, c.database);
     }

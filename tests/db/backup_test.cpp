@@ -2,16 +2,22 @@
 #include "db/DemoData.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +81,15 @@ void pack(const QByteArray& text, const QString& file)
 
 void dropDatabase(const QString& name) { QSqlQuery(serverConnection()).exec("drop database if exists `" + name + "`"); }
 
+bool schemaExists(const QString& name)
+{
+    QSqlQuery q(serverConnection());
+    q.prepare("select 1 from information_schema.schemata where schema_name = ?");
+    q.addBindValue(name);
+    EXPECT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+    return q.next();
+}
+
 }  // namespace
 
 // Demo data through a backup and a restore into another database: every table with the same rows
@@ -107,7 +122,7 @@ TEST(Backup, RoundTripRefusalAndReplace)
     EXPECT_EQ(Backup::sourceDatabase(file, &error), t.name()) << qPrintable(error);
 
     Backup::RestoreResult result;
-    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, false, {}, &result, &error)) << qPrintable(error);
+    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, false, dir.path(), {}, &result, &error)) << qPrintable(error);
     EXPECT_FALSE(result.replaced);
     QSqlDatabase server = serverConnection();
     const QStringList original = fingerprint(server, t.name());
@@ -117,15 +132,30 @@ TEST(Backup, RoundTripRefusalAndReplace)
     QSqlQuery q(server);
     ASSERT_TRUE(q.exec("delete from `" + copy + "`.cadcliente where codcli > 3")) << qPrintable(q.lastError().text());
     const QStringList changed = fingerprint(server, copy);
-    EXPECT_FALSE(Backup::restore(testServerParams(), file, copy, false, {}, &result, &error));
+    EXPECT_FALSE(Backup::restore(testServerParams(), file, copy, false, dir.path(), {}, &result, &error));
     EXPECT_TRUE(error.contains("holds data")) << qPrintable(error);
     EXPECT_EQ(fingerprint(server, copy), changed);
 
-    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, true, {}, &result, &error)) << qPrintable(error);
+    // Replacing takes a copy of what the database held first: restored elsewhere it gives that back.
+    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, true, dir.path(), {}, &result, &error)) << qPrintable(error);
     EXPECT_TRUE(result.replaced);
     EXPECT_EQ(result.replacedTables, original.size());
     EXPECT_GT(result.replacedRows, 1000);
     EXPECT_EQ(fingerprint(server, copy), original);
+    QString copyOf;
+    QDateTime when;
+    Backup::Kind kind;
+    ASSERT_TRUE(Backup::parseFileName(QFileInfo(result.safetyCopy).fileName(), &copyOf, &when, &kind)) << qPrintable(result.safetyCopy);
+    EXPECT_EQ(QFileInfo(result.safetyCopy).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(copyOf, copy);
+    EXPECT_EQ(kind, Backup::Kind::BeforeRestore);
+    const QString before = t.name() + "_before";
+    dropDatabase(before);
+    Backup::RestoreResult again;
+    ASSERT_TRUE(Backup::restore(testServerParams(), result.safetyCopy, before, false, dir.path(), {}, &again, &error))
+        << qPrintable(error);
+    EXPECT_EQ(fingerprint(server, before), changed);
+    dropDatabase(before);
     QSqlQuery leftovers(server);
     ASSERT_TRUE(leftovers.exec("select count(*) from information_schema.schemata where schema_name like 'ventora\\_re%'"));
     ASSERT_TRUE(leftovers.next());
@@ -186,7 +216,7 @@ TEST(Backup, DamagedFilesAndAwkwardPasswords)
         f.write(c.content);
         f.close();
         Backup::RestoreResult result;
-        EXPECT_FALSE(Backup::restore(testServerParams(), f.fileName(), target, false, {}, &result, &error)) << c.name;
+        EXPECT_FALSE(Backup::restore(testServerParams(), f.fileName(), target, false, dir.path(), {}, &result, &error)) << c.name;
         EXPECT_TRUE(error.contains(c.error)) << c.name << ": " << qPrintable(error);
         EXPECT_TRUE(tablesOf(serverConnection(), target).isEmpty()) << c.name;
     }
@@ -243,7 +273,7 @@ TEST(Backup, ConsistentWhileAnotherConnectionWrites)
 
     const QString copy = t.name() + "_w";
     Backup::RestoreResult result;
-    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, false, {}, &result, &error)) << qPrintable(error);
+    ASSERT_TRUE(Backup::restore(testServerParams(), file, copy, false, dir.path(), {}, &result, &error)) << qPrintable(error);
     QSqlQuery q(serverConnection());
     ASSERT_TRUE(q.exec("select (select count(*) from `" + copy + "`.par_a), (select count(*) from `" + copy + "`.par_z),"
                        " (select count(*) from `" + copy + "`.par_a a join `" + copy + "`.par_z b using (id))") && q.next());
@@ -255,12 +285,13 @@ TEST(Backup, ConsistentWhileAnotherConnectionWrites)
     dropDatabase(copy);
 }
 
-// Rotation keeps the newest seven and the newest of each of the four weeks before the current one;
-// files of other databases and other files are never touched.
+// Rotation keeps the newest seven daily copies and the newest of each of the four weeks before the
+// current one; copies taken by hand or before a restore, files of other databases and other files
+// are never touched.
 TEST(Backup, RotationKeepsTheStatedCopies)
 {
-    auto name = [](const char* db, const QDate& d, int hour) {
-        return Backup::fileName(db, QDateTime(d, QTime(hour, 0)));
+    auto name = [](const char* db, const QDate& d, int hour, Backup::Kind kind = Backup::Kind::Daily) {
+        return Backup::fileName(db, QDateTime(d, QTime(hour, 0)), kind);
     };
     const QDate sunday(2026, 12, 13);
     struct Case {
@@ -283,7 +314,10 @@ TEST(Backup, RotationKeepsTheStatedCopies)
     cases[0].kept = {0, 1, 2, 3, 4, 5, 6, 7, 14, 21, 28};
 
     for (const Case& c : cases) {
-        QStringList names{"notes.txt", name("outro", c.today.addDays(-50), 1), "dozodo-2026.sql.zst"};
+        QStringList names{"notes.txt", name("outro", c.today.addDays(-50), 1), "dozodo-2026.sql.zst",
+                          name("dozodo", c.today.addDays(-90), 3, Backup::Kind::Manual),
+                          name("dozodo", c.today.addDays(-60), 3, Backup::Kind::BeforeRestore),
+                          name("dozodo", c.today, 23, Backup::Kind::Manual)};
         QStringList expectDeleted;
         for (int i = 0; i < c.taken.size(); ++i) {
             const QString n = name("dozodo", c.today.addDays(-c.taken[i].first), c.taken[i].second);
@@ -298,7 +332,8 @@ TEST(Backup, RotationKeepsTheStatedCopies)
     }
 }
 
-// A daily backup into a folder: taken once a day, the folder closed to others, old ones rotated.
+// A daily backup into a folder: taken once a day, the folder closed to others, old daily ones
+// rotated; a copy taken by hand is kept and rotates nothing.
 TEST(Backup, DailyIntoAFolder)
 {
     TestDatabase t(false);
@@ -308,21 +343,145 @@ TEST(Backup, DailyIntoAFolder)
     const QDateTime now(QDate(2026, 12, 13), QTime(9, 30));
     QDir().mkpath(folder);
     for (int day = 1; day <= 40; ++day) {
-        QFile f(QDir(folder).filePath(Backup::fileName(t.name(), now.addDays(-day))));
+        QFile f(QDir(folder).filePath(Backup::fileName(t.name(), now.addDays(-day), Backup::Kind::Daily)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    const QString byHand = QDir(folder).filePath(Backup::fileName(t.name(), now.addDays(-30)));
+    QFile(byHand).open(QIODevice::WriteOnly);
     Backup::FolderResult r;
     QString error;
     ASSERT_TRUE(Backup::toFolder(testServerParams(), t.name(), folder, true, now, {}, &r, &error)) << qPrintable(error);
     EXPECT_FALSE(r.skipped);
-    EXPECT_EQ(QFileInfo(r.file).fileName(), Backup::fileName(t.name(), now));
+    EXPECT_EQ(QFileInfo(r.file).fileName(), Backup::fileName(t.name(), now, Backup::Kind::Daily));
     EXPECT_EQ(r.deleted.size(), 41 - 11);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 11);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 11 + 1);
+    EXPECT_TRUE(QFileInfo::exists(byHand));
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
 
     ASSERT_TRUE(Backup::toFolder(testServerParams(), t.name(), folder, true, now.addSecs(3600), {}, &r, &error));
     EXPECT_TRUE(r.skipped);
     ASSERT_TRUE(Backup::toFolder(testServerParams(), t.name(), folder, false, now.addSecs(3600), {}, &r, &error));
     EXPECT_FALSE(r.skipped);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 11) << "this Monday's gives way to today's second";
+    EXPECT_EQ(QFileInfo(r.file).fileName(), Backup::fileName(t.name(), now.addSecs(3600)));
+    EXPECT_TRUE(r.deleted.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 11 + 2) << "a copy by hand comes on top of the daily ones";
+}
+
+// With zstd missing, every step that needs it names it (a good backup must never read as damaged).
+TEST(Backup, AMissingProgramIsNamed)
+{
+    TestDatabase t(false);
+    t.exec("create table pedido (id int primary key)");
+    t.exec("insert into pedido values (1)");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("good.sql.zst");
+    QString error;
+    qint64 size = 0;
+    ASSERT_TRUE(Backup::backup(testServerParams(), t.name(), file, {}, &size, &error)) << qPrintable(error);
+
+    // A search path holding the database clients but no zstd.
+    QTemporaryDir bin;
+    for (const char* program : {"mariadb", "mariadb-dump"})
+        ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(program), bin.filePath(program))) << program;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const QString target = t.name() + "_nozstd";
+    Backup::RestoreResult result;
+    const QString expected = "zstd could not be started: it is missing (install the package zstd)";
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+    } steps[] = {
+        {"backup", [&] { return Backup::backup(testServerParams(), t.name(), dir.filePath("b.sql.zst"), {}, &size, &error); }},
+        {"restore", [&] { return Backup::restore(testServerParams(), file, target, false, dir.path(), {}, &result, &error); }},
+        {"source database", [&] { return !Backup::sourceDatabase(file, &error).isEmpty(); }},
+    };
+    for (const Step& s : steps) {
+        error.clear();
+        EXPECT_FALSE(s.run()) << s.what;
+        EXPECT_TRUE(error.contains(expected)) << s.what << ": " << qPrintable(error);
+    }
+    qputenv("PATH", path);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("b.sql.zst")));
+    EXPECT_TRUE(tablesOf(serverConnection(), target).isEmpty());
+    dropDatabase(target);
+}
+
+// What a killed backup or restore left is removed; what a running one holds (locked) is not.
+TEST(Backup, LeftoversOfAKilledRunAreRemoved)
+{
+    QTemporaryDir dir;
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+        f.write("x");
+    };
+    const QString unfinished = dir.filePath(".dozodo-20261213-091500.sql.zst.Ab12Cd");
+    const QString running = dir.filePath(".dozodo-20261213-101500.sql.zst.Zz99Yy");
+    const QString notOurs = dir.filePath(".notes.txt.Ab12Cd");
+    for (const QString& f : {unfinished, running, notOurs})
+        touch(f);
+    QTemporaryDir options(QDir::tempPath() + "/ventora-client-XXXXXX");
+    touch(options.filePath("client.cnf"));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_TRUE(held >= 0 && ::flock(held, LOCK_EX) == 0);
+
+    // A scratch database of a killed restore, and one a running restore holds by its lock.
+    const QString dead = QStringLiteral("ventora_restore_%1").arg(QCoreApplication::applicationPid(), 8, 16, QChar('0'));
+    const QString alive = QStringLiteral("ventora_replaced_%1").arg(QCoreApplication::applicationPid(), 8, 16, QChar('0'));
+    QSqlQuery q(serverConnection());
+    ASSERT_TRUE(q.exec("create database if not exists `" + dead + "`")) << qPrintable(q.lastError().text());
+    ASSERT_TRUE(q.exec("create database if not exists `" + alive + "`"));
+    ASSERT_TRUE(q.exec("select get_lock('" + alive + "', 0)") && q.next() && q.value(0).toInt() == 1);
+
+    QString error;
+    const QStringList removed = Backup::removeLeftovers(testServerParams(), dir.path(), &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_TRUE(removed.contains("unfinished backup " + unfinished)) << qPrintable(removed.join("; "));
+    EXPECT_TRUE(removed.contains("password file " + options.filePath("client.cnf"))) << qPrintable(removed.join("; "));
+    EXPECT_TRUE(removed.contains("scratch database " + dead)) << qPrintable(removed.join("; "));
+    const struct {
+        const char* what;
+        bool exists;
+        bool expected;
+    } checks[] = {
+        {"unfinished backup", QFileInfo::exists(unfinished), false},
+        {"a running backup's file", QFileInfo::exists(running), true},
+        {"a file that is not a backup's", QFileInfo::exists(notOurs), true},
+        {"option file", QFileInfo::exists(options.path()), false},
+        {"killed restore's database", schemaExists(dead), false},
+        {"running restore's database", schemaExists(alive), true},
+    };
+    for (const auto& c : checks)
+        EXPECT_EQ(c.exists, c.expected) << c.what;
+    ::close(held);
+    QSqlQuery(serverConnection()).exec("select release_lock('" + alive + "')");
+    dropDatabase(alive);
+    dropDatabase(dead);
+}
+
+// The administrator hears of a backups folder without room for the next copy, with the room left
+// and the folder; an empty folder or enough room says nothing.
+TEST(Backup, LowSpaceWarning)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(Backup::lowSpaceWarning(dir.path(), 1000), "") << "no backup yet";
+    QFile f(dir.filePath(Backup::fileName("dozodo", QDateTime(QDate(2026, 12, 13), QTime(9, 0)), Backup::Kind::Daily)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(300) << 20));  // a 300 MB backup (sparse)
+    f.close();
+    const struct {
+        qint64 available;
+        bool warned;
+    } cases[] = {{qint64(10) << 30, false}, {qint64(600) << 20, false}, {qint64(599) << 20, true}, {0, true}};
+    for (const auto& c : cases) {
+        const QString w = Backup::lowSpaceWarning(dir.path(), c.available);
+        EXPECT_EQ(!w.isEmpty(), c.warned) << c.available;
+        if (c.warned) {
+            EXPECT_TRUE(w.startsWith("Pouco espaço livre para as cópias de segurança")) << qPrintable(w);
+            EXPECT_TRUE(w.contains(QDir::toNativeSeparators(QFileInfo(dir.path()).absoluteFilePath()))) << qPrintable(w);
+            EXPECT_TRUE(w.contains(QStringLiteral("%1 MB livres").arg(c.available >> 20))) << qPrintable(w);
+            EXPECT_TRUE(w.contains("300 MB")) << qPrintable(w);
+        }
+    }
 }

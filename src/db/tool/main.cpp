@@ -13,12 +13,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -70,6 +74,17 @@ struct ProgressLine {
     }
 };
 
+// What a killed backup or restore left in the folder, in the temporary folder and on the server,
+// removed and named; a failure to look is said and does not stop the backup or restore.
+void removeLeftovers(const ConnectionParams& server, const QString& folder)
+{
+    QString error;
+    for (const QString& what : Backup::removeLeftovers(server, folder, &error))
+        say("removed what an earlier backup or restore left: " + what);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "ventora-db: could not look for what an earlier backup or restore left: %s\n", qPrintable(error));
+}
+
 // backup [--output FILE | --folder DIR [--daily]]
 int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, const QString& database)
 {
@@ -78,6 +93,8 @@ int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, c
     if (p.isSet("daily") && !p.isSet("folder"))
         return fail("--daily goes with --folder");
     const QDateTime now = QDateTime::currentDateTime();
+    removeLeftovers(server, p.isSet("folder") ? p.value("folder")
+                            : QFileInfo(p.isSet("output") ? p.value("output") : QStringLiteral(".")).absolutePath());
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -101,26 +118,48 @@ int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, c
     return 0;
 }
 
+// init --local: the local database is the start-up script's to make and start (the same step as
+// the sources' ./run init), beside this program in the package's library folder or in the sources.
+int initLocal()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {here.filePath("../lib/ventora/run"), here.filePath("../run")}) {
+        if (!QFileInfo(candidate).isExecutable())
+            continue;
+        const QByteArray path = QFile::encodeName(QFileInfo(candidate).canonicalFilePath());
+        ::execl(path.constData(), path.constData(), "init", static_cast<char*>(nullptr));
+        return fail("cannot start " + QString::fromLocal8Bit(path) + ": " + QString::fromLocal8Bit(strerror(errno)));
+    }
+    return fail("the start-up script (lib/ventora/run) is not beside this program");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(VENTORA_VERSION);
     QCommandLineParser p;
     p.setApplicationDescription(
         "Commands:\n"
         "  init      create the database if missing, apply the schema, seed what the program needs\n"
+        "  init --local   make (when missing) and start this user's own database server on this\n"
+        "            machine, for an office of one workstation, and point the program at it\n"
         "  upgrade   add missing tables, columns and keys; widen narrower columns; rebuild changed keys\n"
         "  check     list what the database lacks against the schema (exit 1 when anything)\n"
         "  demo      fill the database with a small believable data set (--scale N multiplies it)\n"
-        "  config KEY [VALUE]   read or write a key of the settings file\n"
+        "  config KEY [VALUE | -]   read or write a key of the settings file (-: the value is read\n"
+        "            from standard input)\n"
         "  backup    write a compressed copy of the database (--output FILE, or --folder DIR: a dated\n"
-        "            file there and the older ones rotated; --daily: only when none was taken today)\n"
+        "            file there; --daily: a daily copy, only when none was taken today, the older daily\n"
+        "            copies rotated; the others are kept until deleted by hand)\n"
         "  restore FILE   load a backup into a new or empty database (--database, default the one it\n"
-        "            was taken from; --replace replaces a database that holds data), then check it\n"
+        "            was taken from; --replace replaces a database that holds data after taking a copy\n"
+        "            of it into --folder), then check it\n"
         "The password is read from the environment variable VENTORA_DB_PASSWORD.\n"
         "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.");
     p.addHelpOption();
+    p.addVersionOption();
     p.addPositionalArgument("command", "init | upgrade | check | demo | config | backup | restore");
     p.addOption({"host", "database server", "host", "127.0.0.1"});
     p.addOption({"port", "server port", "port", QString::number(AppConfig::dbPort())});
@@ -130,9 +169,11 @@ int main(int argc, char** argv)
     p.addOption({"pictures-folder", "init: folder for product and logo pictures", "path"});
     p.addOption({"scale", "demo: multiply customers and products by N", "N", "1"});
     p.addOption({"output", "backup: the file to write", "file"});
-    p.addOption({"folder", "backup: write a dated file in this folder and rotate the older ones", "path"});
+    p.addOption({"folder", "backup: write a dated file in this folder (with --daily, rotate the older daily ones); "
+                           "restore: where the copy of a replaced database goes (default: the backup's folder)", "path"});
     p.addOption({"daily", "backup: only when the folder holds none of today"});
     p.addOption({"replace", "restore: replace a database that holds data"});
+    p.addOption({"local", "init: this user's own database server on this machine"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -146,10 +187,22 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args.size() == 3) {
-            AppConfig::setValue(args[1], args[2]);
+            QString value = args[2];
+            // "-": the value is the first line of standard input (secrets never go on a command line).
+            if (value == "-") {
+                QTextStream in(stdin);
+                value = in.readLine();
+            }
+            AppConfig::setValue(args[1], value);
             return 0;
         }
-        return fail("usage: ventora-db config KEY [VALUE]");
+        return fail("usage: ventora-db config KEY [VALUE | -]");
+    }
+
+    if (command == "init" && p.isSet("local")) {
+        if (args.size() != 1)
+            return fail("usage: ventora-db init --local");
+        return initLocal();
     }
 
     ConnectionParams params;
@@ -183,15 +236,17 @@ int main(int argc, char** argv)
         }
         if (target.contains('`'))
             return fail("invalid database name");
+        const QString safetyFolder = p.isSet("folder") ? p.value("folder") : QFileInfo(file).absolutePath();
+        removeLeftovers(params, safetyFolder);
         Backup::RestoreResult result;
         {
             ProgressLine line{"restore"};
-            if (!Backup::restore(params, file, target, p.isSet("replace"), line.function(), &result, &error))
+            if (!Backup::restore(params, file, target, p.isSet("replace"), safetyFolder, line.function(), &result, &error))
                 return fail("restore into " + target + " failed: " + error);
         }
         if (result.replaced)
-            say(QStringLiteral("replaced database %1 (%2 tables, %3 rows)")
-                    .arg(target).arg(result.replacedTables).arg(result.replacedRows));
+            say(QStringLiteral("replaced database %1 (%2 tables, %3 rows); what it held is in %4")
+                    .arg(target).arg(result.replacedTables).arg(result.replacedRows).arg(result.safetyCopy));
         say("restored " + file + " into database " + target);
         if (!q.exec("use `" + target + "`"))
             return fail("database " + target + ": " + q.lastError().databaseText());
