@@ -158,6 +158,9 @@ SQL
   rm -f "$dir/init.sql"
 }
 
+# The server program: in /usr/sbin, which an ordinary user's PATH leaves out.
+mariadbd_program() { command -v mariadbd || { [ -x /usr/sbin/mariadbd ] && echo /usr/sbin/mariadbd; }; }
+
 db_running() { [ -f "$1/mysqld.pid" ] && kill -0 "$(cat "$1/mysqld.pid")" 2>/dev/null; }
 
 # db_own_tmpdir DIR: an instance made before each had a temporary folder of its own gets one
@@ -175,7 +178,7 @@ db_start() {
     tries=3
   else
     db_own_tmpdir "$dir"
-    setsid mariadbd --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
+    setsid "$(mariadbd_program)" --defaults-file="$dir/my.cnf" </dev/null >/dev/null 2>&1 &
   fi
   for i in $(seq 1 $tries); do
     if MYSQL_PWD=$pw mariadb --defaults-file="$dir/my.cnf" -uroot -e 'select 1' >/dev/null 2>&1; then return 0; fi
