@@ -99,7 +99,7 @@ random_secret() {
 # Whether this is a checkout of the sources (else the copy the package installs in /usr/lib/ventora).
 from_sources() { [ -f "$VENTORA_ROOT/CMakeLists.txt" ]; }
 
-# package: the Debian package of what build made, in $BUILD_DIR; prints its path.
+# package: the Debian package of what build made, in $BUILD_DIR, named on a line.
 package() {
   local log; log=$(mktemp /tmp/ventora-package.XXXXXX.log)
   stage "making the Debian package"

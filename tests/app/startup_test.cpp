@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
 #include "db/AppConfig.h"
+#include "db/Backup.h"
 #include "db/Database.h"
 #include "db/Session.h"
 #include "db/StartupConnection.h"
@@ -11,6 +12,11 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -217,6 +223,40 @@ TEST(StartupConnection, LoginLeftWithEscEndsStartUpAndAGoodOneContinues)
         EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
         EXPECT_EQ(Session::LoginUsuarioLogado, "ADMIN");
     }
+}
+
+// When the disk of the local backups has no room for the next copy, ADMIN hears it on logging in,
+// with the room left and the folder.
+TEST(StartupConnection, TheAdministratorHearsOfAFullBackupsDisk)
+{
+    TestDatabase t(true, true);
+    StartupFolders s;
+    const ConnectionParams server = testServerParams();
+    pointAt(s, t, server.user, server.password, "");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ventora/backups";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A (sparse) last copy as big as the room left: the next one would not fit.
+    QFile last(folder + "/" + Backup::fileName("dozodo", QDateTime::currentDateTime(), Backup::Kind::Daily));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(last.resize(QStorageInfo(folder).bytesAvailable()));
+    last.close();
+
+    Session::clear();
+    ScriptedMessages::Guard messages;
+    bool ok = false;
+    driveModal([&] { ok = Startup::login(nullptr, s.programFolder()); },
+               [](ScreenDriver& d) {
+                   d.type("ValorNome", "ADMIN");
+                   d.type("ValorSenha", "segredo");
+                   d.key(Qt::Key_Return);
+               });
+    QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(messages->shown()[0].box.icon, Icon::Warning);
+    EXPECT_TRUE(messages->shown()[0].box.text.startsWith("Pouco espaço livre para as cópias de segurança"));
+    EXPECT_TRUE(messages->shown()[0].box.text.contains(QDir::toNativeSeparators(QDir(folder).absolutePath())))
+        << qPrintable(messages->shown()[0].box.text);
 }
 
 int codfilialColumns()
