@@ -194,6 +194,19 @@ TEST(StartupConnection, AllPasswordsRefusedEndsStartUpBeforeTheLogin)
               (QStringList{"Atenção", "O Sistema irá encerrar", QString::number(int(Icon::Information))}));
 }
 
+// Start-up with ADMIN's login typed in; whether it goes on to the main window.
+bool startAsAdmin(const StartupFolders& s)
+{
+    bool ok = false;
+    driveModal([&] { ok = Startup::login(nullptr, s.programFolder()); },
+               [](ScreenDriver& d) {
+                   d.type("ValorNome", "ADMIN");
+                   d.type("ValorSenha", "segredo");
+                   d.key(Qt::Key_Return);
+               });
+    return ok;
+}
+
 TEST(StartupConnection, LoginLeftWithEscEndsStartUpAndAGoodOneContinues)
 {
     TestDatabase t(true, true);
@@ -212,14 +225,7 @@ TEST(StartupConnection, LoginLeftWithEscEndsStartUpAndAGoodOneContinues)
     {
         Session::clear();
         ScriptedMessages::Guard messages;
-        bool ok = false;
-        driveModal([&] { ok = Startup::login(nullptr, s.programFolder()); },
-                   [](ScreenDriver& d) {
-                       d.type("ValorNome", "ADMIN");
-                       d.type("ValorSenha", "segredo");
-                       d.key(Qt::Key_Return);
-                   });
-        EXPECT_TRUE(ok);
+        EXPECT_TRUE(startAsAdmin(s));
         EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
         EXPECT_EQ(Session::LoginUsuarioLogado, "ADMIN");
     }
@@ -243,13 +249,7 @@ TEST(StartupConnection, TheAdministratorHearsOfAFullBackupsDisk)
 
     Session::clear();
     ScriptedMessages::Guard messages;
-    bool ok = false;
-    driveModal([&] { ok = Startup::login(nullptr, s.programFolder()); },
-               [](ScreenDriver& d) {
-                   d.type("ValorNome", "ADMIN");
-                   d.type("ValorSenha", "segredo");
-                   d.key(Qt::Key_Return);
-               });
+    const bool ok = startAsAdmin(s);
     QDir(QFileInfo(folder).absolutePath()).removeRecursively();
     EXPECT_TRUE(ok);
     ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));
