@@ -772,6 +772,19 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
     // The scratch databases are locked by name while this runs: removeLeftovers drops only unlocked ones.
     const QString staging = randomName(kStagingPrefix);
     const QString old = randomName(kReplacedPrefix);
+    struct ReleaseLocks {
+        QSqlDatabase db;
+        QStringList names;
+        ~ReleaseLocks()
+        {
+            for (const QString& n : names) {
+                QSqlQuery q(db);
+                q.prepare("do release_lock(?)");
+                q.addBindValue(n);
+                q.exec();
+            }
+        }
+    } releaseLocks{db, {staging, old}};
     if (!holdLock(db, staging, error) || !holdLock(db, old, error))
         return false;
     if (!exec(db, "create database " + quoted(staging) + " character set utf8mb4 collate utf8mb4_unicode_ci", error))
