@@ -136,7 +136,7 @@ void Dataset::Window::reset(Dataset& d)
     w.active = false;
     w.keysKnown = false;
     w.applied = false;
-    w.failureReported = false;
+    w.broken = false;
     w.serverCount = -1;
     w.keyIndex = -1;
     w.page.clear();
@@ -436,12 +436,15 @@ void Dataset::Window::detach(Dataset& d)
 {
     Window& w = *d.win_;
     settle(d);
-    if (!w.active || !w.keysKnown || w.keys.size() > 20000)
+    if (!w.active || !w.keysKnown || w.keys.size() > 20000 || w.reconnecting)
         return;
+    const int chunk = qMax(1, g_windowRows);
     QVector<QVector<QVariant>> all(w.keys.size());
     for (int p = 0; p < w.keys.size(); ++p) {
-        if (!w.rows.contains(p))
-            readAround(d, p);
+        // A connection already lost reads nothing: the list goes on reading by key on the one
+        // that replaces it, as a long list does.
+        if (!w.rows.contains(p) && !readRows(d, p - p % chunk, qMin(int(w.keys.size()), p - p % chunk + chunk), nullptr))
+            return;
         all[p] = w.rows.value(p);
     }
     w.active = false;
@@ -449,6 +452,57 @@ void Dataset::Window::detach(Dataset& d)
     w.columns.clear();
     w.keys.clear();
     d.detached_ = std::move(all);
+}
+
+bool Dataset::Window::readRows(Dataset& d, int begin, int end, QSqlError* error)
+{
+    Window& w = *d.win_;
+    QHash<QString, int> wanted;
+    QStringList literals;
+    for (int p = begin; p < end; ++p) {
+        if (w.rows.contains(p))
+            continue;
+        wanted.insert(w.keys[p].toString(), p);
+        literals << keyLiteral(w.keys[p]);
+    }
+    if (literals.isEmpty())
+        return true;
+    if (!d.db_.isOpen()) {
+        if (error)
+            *error = QSqlError(QString(), QStringLiteral("connection closed"), QSqlError::ConnectionError);
+        return false;
+    }
+    const QString text = readOf(w, w.statement.select, w.keyExpression + " in (" + literals.join(',') + ")");
+    QSqlQuery q(d.db_);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(text);
+    if (ok) {
+        bindParams(q, text, w.params);
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        const auto found = wanted.find(q.value(w.keyIndex).toString());
+        if (found == wanted.end())
+            continue;
+        const int p = found.value();
+        wanted.erase(found);
+        QVector<QVariant> row(d.fieldNames_.size());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = q.value(i);
+        w.rows.insert(p, std::move(row));
+    }
+    // Rows deleted by another copy since the keys were read show empty.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        QVector<QVariant> row(d.fieldNames_.size());
+        row[w.keyIndex] = w.keys[it.value()];
+        w.rows.insert(it.value(), row);
+    }
+    return true;
 }
 
 void Dataset::Window::readAround(Dataset& d, int pos)
@@ -459,49 +513,27 @@ void Dataset::Window::readAround(Dataset& d, int pos)
     const int end = qMin(int(w.keys.size()), begin + chunk);
     if (w.rows.size() + chunk > qMax(2000, chunk * 8))
         w.rows.clear();
-    QHash<QString, int> wanted;
-    QStringList literals;
-    for (int p = begin; p < end; ++p) {
-        if (w.rows.contains(p))
-            continue;
-        wanted.insert(w.keys[p].toString(), p);
-        literals << keyLiteral(w.keys[p]);
-    }
-    if (literals.isEmpty())
+    QSqlError error;
+    if (readRows(d, begin, end, &error))
         return;
-    const QString text = readOf(w, w.statement.select, w.keyExpression + " in (" + literals.join(',') + ")");
-    QSqlQuery q(d.db_);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(text);
-    if (ok) {
-        bindParams(q, text, w.params);
-        ok = q.exec();
+    // The shared connection was lost (a server restart, an idle timeout): it is opened again and
+    // the rows read on the new one. Reading again writes nothing, so it is safe to repeat.
+    if (Db::isConnectionLost(error) && d.db_.connectionName() == Db::kConnectionName) {
+        w.reconnecting = true;
+        const bool back = Db::reconnect();
+        w.reconnecting = false;
+        if (back && readRows(d, begin, end, &error))
+            return;
     }
-    if (ok) {
-        while (q.next()) {
-            const auto found = wanted.find(q.value(w.keyIndex).toString());
-            if (found == wanted.end())
-                continue;
-            const int p = found.value();
-            wanted.erase(found);
-            QVector<QVariant> row(d.fieldNames_.size());
-            for (int i = 0; i < row.size(); ++i)
-                row[i] = q.value(i);
-            w.rows.insert(p, std::move(row));
-        }
-    }
-    // Rows deleted by another copy since the keys were read show empty; a failed read is
-    // reported once.
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        QVector<QVariant> row(d.fieldNames_.size());
-        row[w.keyIndex] = w.keys[it.value()];
-        w.rows.insert(it.value(), row);
-    }
-    if (!ok && !w.failureReported) {
-        w.failureReported = true;
-        const QSqlError e = q.lastError();
-        QMetaObject::invokeMethod(&d, [&d, e] { d.fail(e); }, Qt::QueuedConnection);
-    }
+    // Rows that cannot be read are never shown as empty rows: the list stops reading and closes
+    // (once the caller, perhaps a grid painting, is done), and the user is told why.
+    w.broken = true;
+    QMetaObject::invokeMethod(&d, [&d, error, generation = w.generation] {
+        if (d.win_->generation != generation)
+            return;  // opened again meanwhile
+        d.close();
+        d.fail(error);
+    }, Qt::QueuedConnection);
 }
 
 QVariant Dataset::Window::value(const Dataset& cd, int pos, int index)
@@ -519,6 +551,8 @@ QVariant Dataset::Window::value(const Dataset& cd, int pos, int index)
         const auto col = w.columns.constFind(index);
         if (col != w.columns.cend())
             return col->value(pos);
+        if (w.broken)
+            return {};
         readAround(d, pos);
         it = w.rows.constFind(pos);
     }

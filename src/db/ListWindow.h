@@ -46,7 +46,11 @@ struct Dataset::Window {
     QHash<int, Ahead> ahead;
     quint64 aheadGeneration = 0;
     int likeColumn = -1;  // the column of the last "like" filter made for this list, until applied
-    bool failureReported = false;
+    // Rows could not be read after the connection was lost: nothing more is read, and the list
+    // closes with the message.
+    bool broken = false;
+    // The connection is being opened again by a reading of this list: it keeps what it holds.
+    bool reconnecting = false;
 
     // The keys being read in the background.
     quint64 generation = 0;
@@ -119,10 +123,16 @@ struct Dataset::Window {
     static void settle(const Dataset& cd);
 
     // The connection is about to go: a list short enough is read into memory now and kept there,
-    // like a short result; a long one goes on reading by key on the connection that replaces it.
+    // like a short result; a long one, or one whose connection no longer answers, goes on reading
+    // by key on the connection that replaces it.
     static void detach(Dataset& d);
 
-    // Reads the rows around a position by key.
+    // Reads the rows from begin to end (positions) by key; false with *error when the server did
+    // not answer, and then no row is made up.
+    static bool readRows(Dataset& d, int begin, int end, QSqlError* error);
+
+    // Reads the rows around a position by key; when the connection was lost, again on a new one.
+    // When even that fails the list closes and says why.
     static void readAround(Dataset& d, int pos);
 
     static QVariant value(const Dataset& cd, int pos, int index);
