@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "db/Database.h"
 #include "db/Rights.h"
 #include "finance/TfrmBaixaContasReceber.h"
 #include "finance/TfrmClientesInadiplentes.h"
@@ -14,58 +15,82 @@
 #include "registry/TfrmCadRotas.h"
 #include "registry/TfrmCadSecao.h"
 #include "registry/TfrmCadVeiculos.h"
-#include "registry/TfrmPromocoes.h"
 #include "registry/TfrmCadastoGrupoContas.h"
 #include "registry/TfrmCadastroContaGerencial.h"
+#include "registry/TfrmPromocoes.h"
 #include "settings/TfrmCadUsuario.h"
 #include "settings/TfrmCadastroEmpresa.h"
 #include "settings/TfrmParametros.h"
+#include "settlement/TfrmPrestaContaBloco.h"
 #include "trips/TfrmCadLote.h"
 #include "trips/TfrmCompraMercadoria.h"
-#include "settlement/TfrmPrestaContaBloco.h"
 #include "trips/TfrmLancarAvaria.h"
 #include "trips/TfrmMontaKit.h"
-
-#include "db/Database.h"
+#include "ui/CommandList.h"
+#include "ui/RightsCheck.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
-// A screen joins the program here: include it and put makeScreen<TfrmX> in its command's line.
+// A screen joins the program here: its command goes into the command list (ui/CommandList.cpp),
+// its screen into the table below.
 
 namespace Commands {
 
+namespace {
+
+// The screen each command opens; a command of the list that is not here has nothing to run.
+const QHash<QString, ScreenFactory>& screens()
+{
+    static const QHash<QString, ScreenFactory> table{
+        {"OpEmpresa", makeScreen<TfrmCadastroEmpresa>},
+        {"OpVendedorExterno", makeScreen<TfrmCadFunc>},
+        {"OpUsuarios", makeScreen<TfrmCadUsuario>},
+        {"OpVeiculos", makeScreen<TfrmCadVeiculos>},
+        {"OpRotas", makeScreen<TfrmCadRotas>},
+        {"OpParametros", makeScreen<TfrmParametros>},
+        {"OpSecao", makeScreen<TfrmCadSecao>},
+        {"OpGrupoContas", makeScreen<TfrmCadastoGrupoContas>},
+        {"OpContasGer", makeScreen<TfrmCadastroContaGerencial>},
+        {"OpProdutos", makeScreen<TfrmCadProdutos>},
+        {"OpClientes", makeScreen<TfrmCadClientes>},
+        {"OpCadFornecedores", makeScreen<TfrmCadFornecedor>},
+        {"OpBancos", makeScreen<TfrmCadBancos>},
+        {"OpViagem", makeScreen<TfrmCadLote>},
+        {"OpLancarAvaria", makeScreen<TfrmLancarAvaria>},
+        {"OpContasReceber", makeScreen<TfrmBaixaContasReceber>},
+        {"OpCompraMercadoria", makeScreen<TfrmCompraMercadoria>},
+        {"OpPromocoes", makeScreen<TfrmPromocoes>},
+        {"OpPrestContas", makeScreen<TfrmPrestaContaBloco>},
+        {"OpMontKit", makeScreen<TfrmMontaKit>},
+        {"OpVendas", makeScreen<TfrmRelRotas>},
+        {"OpVendaRepresentante", makeScreen<TfrmVendaRepresentante>},
+        {"OpRelacao", makeScreen<TfrmRelClientes>},
+        {"OpCliInadiplentes", makeScreen<TfrmClientesInadiplentes>},
+    };
+    return table;
+}
+
+}  // namespace
+
 const QList<Command>& all()
 {
-    // name, caption, category, screen
-    static const QList<Command> list{
-        {"OpEmpresa", "EMPRESA", "CADASTROS", makeScreen<TfrmCadastroEmpresa>},                       // TfrmCadastroEmpresa
-        {"OpVendedorExterno", "VENDEDOR EXTERNO", "CADASTROS", makeScreen<TfrmCadFunc>},      // TfrmCadFunc
-        {"OpUsuarios", "USUARIOS", "CADASTROS", makeScreen<TfrmCadUsuario>},                     // TfrmCadUsuario
-        {"OpVeiculos", "VEÍCULOS", "CADASTROS", makeScreen<TfrmCadVeiculos>},                     // TfrmCadVeiculos
-        {"OpRotas", "ROTAS", "CADASTROS", makeScreen<TfrmCadRotas>},                           // TfrmCadRotas
-        {"OpParametros", "PARÂMETROS", "CADASTROS", makeScreen<TfrmParametros>},                 // TfrmParametros
-        {"OpMais", "MAIS", "CADASTROS", nullptr},                             // a menu, no screen
-        {"OpSecao", "SEÇÃO", "CADASTROS", makeScreen<TfrmCadSecao>},                           // TfrmCadSecao
-        {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS", makeScreen<TfrmCadastoGrupoContas>},           // TfrmCadastoGrupoContas
-        {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS", makeScreen<TfrmCadastroContaGerencial>},           // TfrmCadastroContaGerencial
-        {"OpProdutos", "PRODUTOS", "CADASTROS", makeScreen<TfrmCadProdutos>},                     // TfrmCadProdutos
-        {"OpClientes", "CLIENTES", "CADASTROS", makeScreen<TfrmCadClientes>},  // TfrmCadClientes
-        {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor
-        {"OpBancos", "BANCOS", "CADASTROS", makeScreen<TfrmCadBancos>},                         // TfrmCadBancos
-        {"OpViagem", "VIAGEM", "OPERACOES", makeScreen<TfrmCadLote>},            // TfrmCadLote
-        {"OpLancarAvaria", "LANÇAR AVARIA", "OPERACOES", makeScreen<TfrmLancarAvaria>},  // TfrmLancarAvaria
-        {"OpContasReceber", "BAIXAR CONTAS A RECEBE", "OPERACOES", makeScreen<TfrmBaixaContasReceber>},  // TfrmBaixaContasReceber
-        {"OpCompraMercadoria", "COMPRA DE MERCADORIA", "OPERACOES", makeScreen<TfrmCompraMercadoria>},  // TfrmCompraMercadoria
-        {"OpPromocoes", "PROMOÇÕES", "OPERACOES", makeScreen<TfrmPromocoes>},                   // TfrmPromocoes
-        {"OpPrestContas", "PRESTAÇÃO DE CONTAS", "OPERACOES", makeScreen<TfrmPrestaContaBloco>},  // TfrmPrestaContaBloco
-        {"OpMontKit", "MONTAGEM DE KITS", "OPERACOES", makeScreen<TfrmMontaKit>},  // TfrmMontaKit
-        {"OpVendas", "VENDAS POR ROTAS", "RELATORIOS", makeScreen<TfrmRelRotas>},  // TfrmRelRotas
-        {"OpVendaRepresentante", "VENDAS POR REPRESENTANTE", "RELATORIOS", makeScreen<TfrmVendaRepresentante>},  // TfrmVendaRepresentante
-        {"OpRelacao", "RELAÇÃO DE CLIENTES", "RELATORIOS", makeScreen<TfrmRelClientes>},  // TfrmRelClientes
-        {"OpCliInadiplentes", "CLIENTES INADIPLENTES", "RELATORIOS", makeScreen<TfrmClientesInadiplentes>},  // TfrmClientesInadiplentes
-        {"OpAtualizar", "ATUALIZAR SISTEMA", "UTILITARIOS", nullptr},         // no action
-    };
+    static const QList<Command> list = [] {
+        QList<Command> made;
+        QSet<QString> named;
+        for (const CommandEntry& e : CommandList::all()) {
+            const QString name = QString::fromLatin1(e.name);
+            made.append({name, QString::fromUtf8(e.caption), QString::fromLatin1(e.category), screens().value(name)});
+            named.insert(name);
+        }
+        // A screen under a name the list lacks could never be opened: a slip caught on the first run.
+        for (auto it = screens().cbegin(); it != screens().cend(); ++it)
+            if (!named.contains(it.key()))
+                qFatal("screen bound to %s, which is not in the command list", qPrintable(it.key()));
+        return made;
+    }();
     return list;
 }
 

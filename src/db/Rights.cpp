@@ -4,7 +4,6 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "ui/Messages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,17 +104,6 @@ bool may(const QString& right)
     return rights && rights->allows(right);
 }
 
-bool check(const QString& right)
-{
-    const std::optional<ProfileRights> rights = current();
-    if (!rights)
-        return false;  // the failure was shown
-    if (rights->allows(right))
-        return true;
-    Messages::warning(refusal(right));
-    return false;
-}
-
 SaveOutcome save(int codperfil, const ProfileRights& rights)
 {
     QSqlDatabase db = connection();
@@ -141,8 +129,7 @@ SaveOutcome save(int codperfil, const ProfileRights& rights)
         exists = exists || q.value(0).toInt() == codperfil;
     if (!exists) {
         db.rollback();
-        Messages::warning(QStringLiteral("Perfil %1 não encontrado; as permissões não foram gravadas.").arg(codperfil));
-        return SaveOutcome::Failed;
+        return SaveOutcome::ProfileGone;
     }
     if (!run("delete from perfildireito where codperfil = " + code))
         return SaveOutcome::Failed;

@@ -40,10 +40,8 @@ bool isAct(const QString& right);
 QString refusal(const QString& right);
 
 // True when the profile may use the command or act. A failed read is reported and counts as no.
+// Where the act runs, Rights::check (ui/RightsCheck.h) also tells the user a refusal.
 bool may(const QString& right);
-// As may(), and when not, tells the user so (through the messages service); use it where the act
-// runs: `if (!Rights::check(Rights::ExcluirViagem)) return;`.
-bool check(const QString& right);
 
 // One profile's rights as stored.
 struct ProfileRights {
@@ -62,7 +60,9 @@ enum class SaveOutcome {
     Saved,
     // Nothing written: afterwards nobody could edit rights any more.
     WouldLockOut,
-    // Nothing written; the database's message (or that the profile is gone) was shown.
+    // Nothing written: the profile is gone (deleted on another workstation).
+    ProfileGone,
+    // Nothing written; the database's message was shown.
     Failed,
 };
 // Replaces a profile's rights in one transaction. Rights edits are serialised on the profiles'

@@ -2,7 +2,7 @@
 
 #include "db/Format.h"
 #include "report/BodyLines.h"
-#include "report/PrintValues.h"
+#include "ui/PrintValues.h"
 
 namespace {
 

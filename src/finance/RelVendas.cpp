@@ -7,10 +7,10 @@
 #include "finance/VendasChart.h"
 #include "report/BodyLines.h"
 #include "report/Preview.h"
-#include "report/PrintValues.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/PrintValues.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

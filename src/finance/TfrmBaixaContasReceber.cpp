@@ -2,13 +2,13 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "ui/DataGrid.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QDateEdit>

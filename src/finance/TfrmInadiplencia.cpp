@@ -2,7 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Session.h"
-#include "finance/ListReport.h"
+#include "report/ListReport.h"
 #include "report/Preview.h"
 #include "ui/DataGrid.h"
 #include "ui/FormUtils.h"

@@ -6,10 +6,10 @@
 #include "db/SqlHelpers.h"
 #include "report/BodyLines.h"
 #include "report/Preview.h"
-#include "report/PrintValues.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
+#include "ui/PrintValues.h"
 
 #include <QLabel>
 #include <QLineEdit>

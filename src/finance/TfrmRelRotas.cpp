@@ -1,8 +1,8 @@
 #include "finance/TfrmRelRotas.h"
 
 #include "db/Dataset.h"
-#include "report/PrintValues.h"
 #include "ui/DbWidgets.h"
+#include "ui/PrintValues.h"
 
 #include <QAction>
 #include <QHBoxLayout>

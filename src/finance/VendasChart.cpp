@@ -2,7 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "finance/ListReport.h"
+#include "report/ListReport.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

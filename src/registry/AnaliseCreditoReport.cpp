@@ -3,7 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "report/BodyLines.h"
-#include "report/PrintValues.h"
+#include "ui/PrintValues.h"
 
 namespace {
 

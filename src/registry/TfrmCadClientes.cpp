@@ -2,12 +2,10 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/CustomerCodes.h"
-#include "registry/RecordPage.h"
 #include "registry/TfrmProcMunicipios.h"
 #include "registry/TfrmkitCliente.h"
 #include "ui/DataGrid.h"
@@ -15,6 +13,8 @@
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QCheckBox>

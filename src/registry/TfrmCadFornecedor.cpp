@@ -5,13 +5,13 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/AnaliseCreditoReport.h"
-#include "registry/RecordPage.h"
-#include "registry/RegistryLook.h"
 #include "report/Preview.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RegistryLook.h"
 
 #include <QDate>
 #include <QGridLayout>

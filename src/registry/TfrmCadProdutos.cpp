@@ -5,11 +5,11 @@
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RegistryLook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

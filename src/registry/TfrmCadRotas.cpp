@@ -3,12 +3,12 @@
 #include "db/Dataset.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "ui/ButtonStates.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/DuplicateKeys.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
+#include "ui/RegistryLook.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
+#include "ui/RecordPage.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"

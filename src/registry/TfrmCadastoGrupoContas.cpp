@@ -3,11 +3,11 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RegistryLook.h"
 #include "registry/RegistryReferences.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RegistryLook.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -4,11 +4,11 @@
 #include "db/Session.h"
 #include "db/Text.h"
 #include "registry/ContasGerenciaisReport.h"
-#include "registry/RegistryLook.h"
 #include "registry/RegistryReferences.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RegistryLook.h"
 
 #include <QGridLayout>
 #include <QPushButton>

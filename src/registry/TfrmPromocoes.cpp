@@ -4,13 +4,13 @@
 #include "db/Format.h"
 #include "db/Parameters.h"
 #include "db/SqlHelpers.h"
-#include "registry/RecordPage.h"
-#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
+#include "ui/RecordPage.h"
+#include "ui/RegistryLook.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QCheckBox>

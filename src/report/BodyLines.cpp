@@ -1,6 +1,6 @@
 #include "report/BodyLines.h"
 
-#include "report/PrintValues.h"
+#include "ui/PrintValues.h"
 
 BodyLines::BodyLines(TextDocument& doc, int firstLine, int lastLine)
     : doc_(doc), first_(firstLine), last_(lastLine)

@@ -4,14 +4,14 @@
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
-#include "registry/RegistryLook.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
 #include "ui/Platform.h"
+#include "ui/RecordPage.h"
+#include "ui/RegistryLook.h"
 
 #include <QAbstractButton>
 #include <QApplication>

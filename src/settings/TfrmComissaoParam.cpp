@@ -4,14 +4,14 @@
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
-#include "registry/RegistryLook.h"
 #include "report/BodyLines.h"
 #include "report/TextDocument.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RegistryLook.h"
 
 #include <QAbstractButton>
 #include <QDate>

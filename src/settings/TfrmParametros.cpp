@@ -4,12 +4,12 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "registry/TfrmCadastroContaGerencial.h"
 #include "settings/TfrmComissaoParam.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,13 @@
 #include "settings/TfrmPerfis.h"
 
-#include "app/Commands.h"
 #include "db/Dataset.h"
 #include "db/Rights.h"
-#include "registry/RegistryLook.h"
+#include "ui/CommandList.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RegistryLook.h"
+#include "ui/RightsCheck.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -144,9 +145,9 @@ void TfrmPerfis::buildTree()
     };
     for (const auto& tab : kGroups) {
         QTreeWidgetItem* g = group(QString::fromUtf8(tab.caption));
-        for (const Command& c : Commands::all())
-            if (c.category == QLatin1String(tab.category) && c.name != kMenuOnly)
-                line(g, c.caption, c.name);
+        for (const CommandEntry& c : CommandList::all())
+            if (qstrcmp(c.category, tab.category) == 0 && QLatin1String(c.name) != kMenuOnly)
+                line(g, QString::fromUtf8(c.caption), QString::fromLatin1(c.name));
     }
     QTreeWidgetItem* acts = group(QString::fromUtf8(kActsGroup));
     for (const Rights::Act& a : Rights::acts())
@@ -211,6 +212,10 @@ void TfrmPerfis::btnGravarDireitosClick()
         Messages::warning(QStringLiteral(
             "Permissões não gravadas: nenhum usuário poderia mais alterar permissões. "
             "Mantenha a tela USUARIOS liberada para pelo menos um perfil em uso."));
+        return;
+    case Rights::SaveOutcome::ProfileGone:
+        Messages::warning(QStringLiteral("Perfil %1 não encontrado; as permissões não foram gravadas.")
+                              .arg(tblPerfil->asInt(QStringLiteral("codperfil"))));
         return;
     case Rights::SaveOutcome::Failed:
         return;

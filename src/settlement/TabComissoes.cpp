@@ -3,10 +3,10 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "settlement/CommissionQueries.h"
 #include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
+#include "ui/RecordPage.h"
 
 #include <QGridLayout>
 #include <QLabel>

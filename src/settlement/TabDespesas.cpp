@@ -2,17 +2,17 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "db/Transaction.h"
-#include "registry/RecordPage.h"
 #include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QGridLayout>

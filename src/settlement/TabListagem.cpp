@@ -2,10 +2,8 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "settlement/PadLinks.h"
 #include "settlement/TfrmProcuraCliente.h"
 #include "settlement/print/SettlementPrints.h"
@@ -13,6 +11,8 @@
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QGridLayout>

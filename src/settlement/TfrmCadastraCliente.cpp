@@ -6,11 +6,11 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "registry/CustomerCodes.h"
-#include "registry/RecordPage.h"
 #include "registry/TfrmProcMunicipios.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QDate>
 #include <QGridLayout>

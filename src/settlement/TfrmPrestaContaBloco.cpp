@@ -3,12 +3,12 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/SqlHelpers.h"
-#include "registry/RecordPage.h"
 #include "settlement/SettlementTrip.h"
 #include "settlement/TfrmPrestaContasDireto.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

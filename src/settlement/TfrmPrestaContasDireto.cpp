@@ -2,7 +2,6 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "registry/RecordPage.h"
 #include "settlement/TabComissoes.h"
 #include "settlement/TabDepositos.h"
 #include "settlement/TabDespesas.h"
@@ -10,6 +9,7 @@
 #include "settlement/TabEstoque.h"
 #include "settlement/TabFichas.h"
 #include "settlement/TabListagem.h"
+#include "ui/RecordPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

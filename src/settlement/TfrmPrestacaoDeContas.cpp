@@ -3,11 +3,9 @@
 #include "db/Dataset.h"
 #include "db/FixedPoint.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
 #include "settlement/CardSettlement.h"
 #include "settlement/SettlementTrip.h"
 #include "settlement/TfrmTrocaBuscaProduto.h"
@@ -15,6 +13,8 @@
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAction>
 #include <QApplication>

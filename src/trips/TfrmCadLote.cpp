@@ -3,12 +3,9 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Format.h"
-#include "db/Rights.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "db/Transaction.h"
-#include "registry/RecordPage.h"
-#include "registry/RegistryLook.h"
 #include "registry/TfmrPesquisaRota.h"
 #include "registry/TfrmpesquisaVeiculos.h"
 #include "registry/TfrmprocuraRepre.h"
@@ -21,6 +18,9 @@
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
+#include "ui/RegistryLook.h"
+#include "ui/RightsCheck.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

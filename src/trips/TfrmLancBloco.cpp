@@ -5,7 +5,7 @@
 #include "db/Parameters.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
-#include "registry/RecordPage.h"
+#include "ui/RecordPage.h"
 #include "trips/PadPrints.h"
 #include "trips/PadWrites.h"
 #include "report/Preview.h"

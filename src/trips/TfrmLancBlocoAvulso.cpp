@@ -1,10 +1,10 @@
 #include "trips/TfrmLancBlocoAvulso.h"
 
 #include "db/Dataset.h"
-#include "registry/RecordPage.h"
 #include "trips/PadWrites.h"
 #include "ui/DbWidgets.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -6,7 +6,6 @@
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
 #include "db/Transaction.h"
-#include "registry/RecordPage.h"
 #include "registry/TfrmBuscaProduto.h"
 #include "trips/TfrmLancBloco.h"
 #include "trips/TripWrites.h"
@@ -15,6 +14,7 @@
 #include "ui/FieldExitCheck.h"
 #include "ui/FormUtils.h"
 #include "ui/Messages.h"
+#include "ui/RecordPage.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "ui/RecordForm.h"
 
 #include "db/Dataset.h"
-#include "report/PrintValues.h"
 #include "ui/ApplicationDefaults.h"
 #include "ui/FormUtils.h"
+#include "ui/PrintValues.h"
 #include "ui/SystemTools.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,75 @@ TEST_F(ConnectionTest, OpenDatasetSurvivesTheReconnect)
     ASSERT_TRUE(ds.refresh());
     EXPECT_EQ(ds.recordCount(), 40);
     EXPECT_EQ(ds.asInt("qt"), 100);
+}
+
+// A list open when its connection is lost and opened again (a server restart, an idle timeout)
+// reads the rows it had not read yet on the new connection, whether it was read whole or by
+// window, and whether another statement or its own reading found the connection gone; its current
+// row stays. Never an empty value for a row that exists.
+TEST_F(ConnectionTest, RowsAfterAReconnectAreReadAgainNeverBlank)
+{
+    db_->exec("create table longa (id int not null primary key, nome varchar(20) not null)");
+    db_->exec("insert into longa with recursive n(i) as (select 0 union all select i + 1 from n where i < 499)"
+              " select i, concat('NOME ', i) from n");
+    const struct {
+        bool windowed;
+        bool otherStatementFirst;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1, %2").arg(c.windowed ? "by window" : "whole",
+                                           c.otherStatementFirst ? "another statement reconnects" : "its reading reconnects")
+                         .toStdString());
+        Dataset ds;
+        ds.setWindowed(c.windowed);
+        ds.setSql("select * from longa order by id");
+        ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+        ASSERT_EQ(ds.isWindowed(), c.windowed);
+        ds.moveTo(10);
+
+        killSharedSession();
+        if (c.otherStatementFirst) {
+            EXPECT_FALSE(Db::exec("select 1"));  // finds the connection gone and opens a new one
+        }
+        for (const int row : {10, 200, 499, 0})
+            EXPECT_EQ(ds.valueAt(row, ds.fieldIndex("nome")).toString(), QString("NOME %1").arg(row)) << row;
+        EXPECT_TRUE(ds.isActive());
+        EXPECT_EQ(ds.recNo(), 10);
+        EXPECT_EQ(ds.recordCount(), 500);
+        EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.value(0).message);
+        EXPECT_TRUE(Db::exec("select 1"));
+    }
+}
+
+// When the rows cannot be read on a new connection either, the list says so and closes: it does
+// not go on as a list of empty rows.
+TEST_F(ConnectionTest, ListThatCannotReadItsRowsAgainClosesWithTheMessage)
+{
+    db_->exec("create table longa (id int not null primary key, nome varchar(20) not null)");
+    db_->exec("insert into longa with recursive n(i) as (select 0 union all select i + 1 from n where i < 499)"
+              " select i, concat('NOME ', i) from n");
+    Dataset ds;
+    ds.setSql("select * from longa order by id");
+    ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+    ASSERT_TRUE(ds.isWindowed());
+
+    killSharedSession();
+    ConnectionParams unreachable = db_->params();
+    unreachable.host = "127.0.0.1";
+    unreachable.socket.clear();
+    unreachable.port = 1;  // nothing listens there
+    Db::configure(unreachable);
+    ds.valueAt(300, ds.fieldIndex("nome"));  // as a grid painting the row would
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ds.isActive());
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_EQ(errors_[0].message, QString::fromUtf8(Db::kNoConnectionMessage));
+    EXPECT_EQ(ds.lastError(), errors_[0].message);
+
+    Db::configure(db_->params());
+    ASSERT_TRUE(Db::open());
+    EXPECT_TRUE(ds.open()) << qPrintable(ds.lastError());
+    EXPECT_EQ(ds.valueAt(300, ds.fieldIndex("nome")).toString(), "NOME 300");
 }
 
 // A query on a dropped connection: one Portuguese message, the driver's text as its detail, and

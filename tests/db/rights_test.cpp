@@ -1,11 +1,11 @@
 // Profiles' rights as stored: an older database keeps every right, the administrator is never
 // restricted, and no save leaves the system without someone who may edit rights.
 
-#include "db/Rights.h"
 #include "db/Schema.h"
 #include "db/Session.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
+#include "ui/RightsCheck.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -95,6 +95,9 @@ TEST_F(ProfileRights, NoSaveLeavesNobodyWhoMayEditRights)
     EXPECT_EQ(Rights::save(1, {false, {}}), Rights::SaveOutcome::Saved);
     EXPECT_EQ(Rights::save(2, {false, {}}), Rights::SaveOutcome::WouldLockOut);
     EXPECT_EQ(t.scalar("select group_concat(direito) from perfildireito where codperfil = 2").toString(), "OpUsuarios");
+    // A profile deleted meanwhile is said to be gone; the screen tells the user, not this layer.
+    EXPECT_EQ(Rights::save(9, {false, {}}), Rights::SaveOutcome::ProfileGone);
+    EXPECT_EQ(t.scalar("select count(*) from perfildireito where codperfil = 9").toInt(), 0);
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 

@@ -5,9 +5,9 @@
 #include "finance/TfrmVendaRepresentante.h"
 #include "finance/VendasChart.h"
 #include "finance_fixture.h"
-#include "report/PrintValues.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
+#include "ui/PrintValues.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,11 +8,11 @@
 #include "db/Dataset.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
-#include "registry/RecordPage.h"
 #include "registry/TfrmCadClientes.h"
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
+#include "ui/RecordPage.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,12 +3,12 @@
 #include "app/Commands.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
-#include "registry/RecordPage.h"
 #include "registry/TfmrPesquisaRota.h"
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 #include "ui/DbWidgets.h"
+#include "ui/RecordPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

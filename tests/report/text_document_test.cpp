@@ -1,7 +1,7 @@
 #include "finance/RelClientesBlock.h"
 #include "report/BodyLines.h"
-#include "report/PrintValues.h"
 #include "report/TextDocument.h"
+#include "ui/PrintValues.h"
 
 #include "ReportTestSupport.h"
 

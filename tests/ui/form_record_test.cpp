@@ -2,10 +2,10 @@
 // program-wide settings it makes, and the search-dialog base.
 
 #include "db/Dataset.h"
-#include "report/PrintValues.h"
 #include "support/ScreenDriver.h"
 #include "support/TestDatabase.h"
 #include "ui/FormUtils.h"
+#include "ui/PrintValues.h"
 #include "ui/RecordForm.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/Text.h"
-#include "finance/ListReport.h"
-#include "report/PrintValues.h"
+#include "report/ListReport.h"
 #include "settlement/print/PrintCommon.h"
+#include "ui/PrintValues.h"
 
 namespace SettlementPrints {
 

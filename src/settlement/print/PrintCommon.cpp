@@ -3,7 +3,7 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/Session.h"
-#include "finance/ListReport.h"
+#include "report/ListReport.h"
 
 #include <QTime>
 #include <cmath>

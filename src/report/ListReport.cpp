@@ -1,9 +1,9 @@
-#include "finance/ListReport.h"
+#include "report/ListReport.h"
 
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "report/BodyLines.h"
-#include "report/PrintValues.h"
+#include "ui/PrintValues.h"
 
 #include <QRegularExpression>
 

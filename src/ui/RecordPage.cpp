@@ -1,4 +1,4 @@
-#include "registry/RecordPage.h"
+#include "ui/RecordPage.h"
 
 #include "db/Dataset.h"
 #include "db/Format.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/RecordPage.h"
 #include "ui/ButtonStates.h"
+#include "ui/RecordPage.h"
 
 #include <QList>
 
@@ -9,8 +9,8 @@ class DataGrid;
 class QHBoxLayout;
 class QPushButton;
 
-// What registry screens share beyond the record page: their record buttons and the striped list
-// of the accounts screens.
+// What record screens of every subsystem share beyond the record page: their record buttons and
+// the striped list of the accounts screens.
 
 // The six record buttons with "Sair" at the right, as captioned by most registries and by those
 // that show their keys.

@@ -17,8 +17,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-// Pieces the employee, vehicle and route registries share: their record pages are declared as
-// tables of fields, their button bars as tables of buttons.
+// Pieces the record screens of every subsystem share (registries, trips, settlement, settings):
+// their record pages are declared as tables of fields, their button bars as tables of buttons.
 
 // One control of a record page: the caption shown above it, the column it edits, the kind of
 // control, the case of its text, an input mask, a minimum width in pixels, and its cell in the

@@ -1,4 +1,4 @@
-#include "report/PrintValues.h"
+#include "ui/PrintValues.h"
 
 int LinhaImpressao = 0;
 QString SeparadorTraco96;

@@ -1,4 +1,4 @@
-#include "registry/RegistryLook.h"
+#include "ui/RegistryLook.h"
 
 #include "ui/DataGrid.h"
 
