@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "db/Rights.h"
+#include "finance/TfrmAuditoria.h"
 #include "finance/TfrmBaixaContasReceber.h"
 #include "finance/TfrmClientesInadiplentes.h"
 #include "finance/TfrmRelClientes.h"
@@ -49,6 +50,7 @@ const QList<Command>& all()
         {"OpSecao", "SEÇÃO", "CADASTROS", makeScreen<TfrmCadSecao>},                           // TfrmCadSecao
         {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS", makeScreen<TfrmCadastoGrupoContas>},           // TfrmCadastoGrupoContas
         {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS", makeScreen<TfrmCadastroContaGerencial>},           // TfrmCadastroContaGerencial
+        {"OpAuditoria", "AUDITORIA", "CADASTROS", makeScreen<TfrmAuditoria>},  // TfrmAuditoria
         {"OpProdutos", "PRODUTOS", "CADASTROS", makeScreen<TfrmCadProdutos>},                     // TfrmCadProdutos
         {"OpClientes", "CLIENTES", "CADASTROS", makeScreen<TfrmCadClientes>},  // TfrmCadClientes
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor

@@ -9,6 +9,7 @@
 #include "settings/TfrmComissaoParam.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
+#include "db/Rights.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -589,6 +590,9 @@ void TfrmParametros::btnRestaurarPadraoClick()
 
 void TfrmParametros::abreContasGerenciais()
 {
+    // The same screen as the main window's command, under the same right.
+    if (!Rights::check(QStringLiteral("OpContasGer")))
+        return;
     QPointer<TfrmCadastroContaGerencial> contas = new TfrmCadastroContaGerencial(this);
     contas->exec();
     delete contas.data();

@@ -1,6 +1,7 @@
 // ventora-db: creates, upgrades, checks and fills a VENTORA database, and reads or writes the
 // program's settings file, and takes and restores backups. The database password comes from
 // VENTORA_DB_PASSWORD only.
+#include "db/AppAccount.h"
 #include "db/AppConfig.h"
 #include "db/Backup.h"
 #include "db/Database.h"
@@ -101,6 +102,35 @@ int backupCommand(const QCommandLineParser& p, const ConnectionParams& server, c
     return 0;
 }
 
+// The application account: created (init always; upgrade when asked) or brought up to the
+// database's tables. A password generated here is printed once, with the settings lines that give
+// a workstation the account.
+int applicationAccount(QSqlDatabase& db, const QCommandLineParser& p, const QString& database, bool create)
+{
+    const QString user = p.value("app-user");
+    const QString host = p.value("app-host");
+    QString error;
+    const std::optional<bool> there = AppAccount::exists(db, user, host, &error);
+    if (!there)
+        return fail("application account: " + error);
+    if (!*there && !create) {
+        say("no application account " + user + "@" + host + ": the program still connects as its settings say;"
+            " create it with: ventora-db upgrade --create-app-account");
+        return 0;
+    }
+    QString password = qEnvironmentVariable("VENTORA_APP_PASSWORD");
+    const bool generated = !*there && password.isEmpty();
+    if (generated)
+        password = PasswordHash::randomPassword(24);
+    if (!AppAccount::grant(db, database, user, host, password, &error))
+        return fail("application account " + user + "@" + host + ": " + error);
+    say("application account " + user + "@" + host + " may read and write the rows of " + database + " and nothing else");
+    if (generated)
+        say("give each workstation the account in its settings file (ventora.ini):\n[database]\nuser=" + user
+            + "\npassword=" + password);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +149,10 @@ int main(int argc, char** argv)
         "  restore FILE   load a backup into a new or empty database (--database, default the one it\n"
         "            was taken from; --replace replaces a database that holds data), then check it\n"
         "The password is read from the environment variable VENTORA_DB_PASSWORD.\n"
-        "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.");
+        "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.\n"
+        "init creates the application account the program connects with (--app-user, default ventora),\n"
+        "upgrade brings its rights up to the tables (--create-app-account creates it); its password comes\n"
+        "from VENTORA_APP_PASSWORD, or is generated and printed once.");
     p.addHelpOption();
     p.addPositionalArgument("command", "init | upgrade | check | demo | config | backup | restore");
     p.addOption({"host", "database server", "host", "127.0.0.1"});
@@ -133,6 +166,10 @@ int main(int argc, char** argv)
     p.addOption({"folder", "backup: write a dated file in this folder and rotate the older ones", "path"});
     p.addOption({"daily", "backup: only when the folder holds none of today"});
     p.addOption({"replace", "restore: replace a database that holds data"});
+    p.addOption({"app-user", "init, upgrade: the application account", "name", AppAccount::kDefaultUser});
+    p.addOption({"app-host", "init, upgrade: the hosts the application account connects from", "host",
+                 AppAccount::kDefaultHost});
+    p.addOption({"create-app-account", "upgrade: create the application account when missing"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -234,7 +271,7 @@ int main(int argc, char** argv)
         say("database " + dbName + " ready");
         if (!hadAdmin && generated)
             say("administrator login: ADMIN  password: " + seed.adminPassword.toLower());
-        return 0;
+        return applicationAccount(db, p, dbName, true);
     }
     if (command == "upgrade") {
         QStringList log;
@@ -243,7 +280,7 @@ int main(int argc, char** argv)
         for (const QString& l : log)
             say(l);
         say(log.isEmpty() ? "database " + dbName + " is up to date" : "database " + dbName + " upgraded");
-        return 0;
+        return applicationAccount(db, p, dbName, p.isSet("create-app-account"));
     }
     if (command == "check") {
         QList<Schema::Difference> diffs;
