@@ -252,3 +252,24 @@ TEST_F(Parametros, CommissionBandsAndAccountsOpenOverTheScreen)
 }
 
 }  // namespace
+
+// The management accounts reached from the parameters are the same screen as their command, under
+// the same right, read when asked for.
+TEST_F(Parametros, TheManagementAccountsOpenFromHereOnlyWithTheirRight)
+{
+    database().exec("delete from perfildireito where codperfil = 2");
+    database().exec("delete from cadperfil where codperfil = 2");
+    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpParametros')");
+    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    Session::CodUsuarioLogado = "7";
+    open();
+    auto* conta = driver->find<QAction>("actCadastrarConta");
+    EXPECT_FALSE(driveModal([&] { conta->trigger(); }, [](ScreenDriver&) {}, false));
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite acessar esta tela."});
+
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpContasGer')");
+    EXPECT_TRUE(driveModal([&] { conta->trigger(); },
+                           [](ScreenDriver& d) { EXPECT_EQ(d.screen()->windowTitle(), "Cadastro de Contas Gerenciais"); }));
+    Session::CodUsuarioLogado = "1";
+}

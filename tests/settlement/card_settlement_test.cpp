@@ -364,6 +364,25 @@ TEST_F(CardSettlementScreen, PaymentAboveTheAmountDueOrUnreadableIsRefusedBefore
     Q_UNUSED(s);
 }
 
+// Receiving a payment on a card is a right of its own, read when the payment is entered.
+TEST_F(CardSettlementScreen, APaymentIsRefusedToAProfileWithoutTheRight)
+{
+    database().exec("delete from perfildireito where codperfil = 2");
+    database().exec("delete from cadperfil where codperfil = 2");
+    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'CONFERENTE', 'S')");
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpPrestContas')");
+    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    ScreenDriver& s = abre();
+    const QString user = Session::CodUsuarioLogado;
+    Session::CodUsuarioLogado = "7";
+    lanca("30,00");
+    Session::CodUsuarioLogado = user;
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
+    EXPECT_TRUE(receivables().isEmpty());
+    Q_UNUSED(s);
+}
+
 TEST_F(CardSettlementScreen, AFailureBetweenThePaidPartAndTheRemainderLeavesNeither)
 {
     database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));

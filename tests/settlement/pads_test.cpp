@@ -154,6 +154,36 @@ TEST_F(Settlement, ZeroCustomerCountsAsUnlinkedWhenSettlingAndAsLinkedWhenDeleti
     EXPECT_EQ(driver->rowCount("DBGrid1"), 0);
 }
 
+// Giving a pad its customer, or taking it away, is a right of its own, read when asked for.
+TEST_F(Settlement, LinkingAndUnlinkingACustomerNeedTheRight)
+{
+    database().exec("delete from perfildireito where codperfil = 2");
+    database().exec("delete from cadperfil where codperfil = 2");
+    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'CONFERENTE', 'S')");
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpPrestContas')");
+    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    const int cliente = addCustomer("MARIA DAS DORES");
+    const int pad = addPad(1, 1);
+    Session::CodUsuarioLogado = "7";
+    open();
+    settlePad(0);
+    EXPECT_NE(padField(pad, "codcli"), n(cliente)) << "refused before the customer is asked for";
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
+
+    database().exec(QString("update cadbloco set codcli = %1 where codbloco = %2").arg(cliente).arg(pad));
+    messages->clear();
+    action("DesvincularCliente")->trigger();
+    EXPECT_EQ(padField(pad, "codcli"), n(cliente));
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."}) << "refused before the question";
+
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'VincularCliente')");
+    messages->clear();
+    messages->answer(Button::Yes);
+    action("DesvincularCliente")->trigger();
+    EXPECT_EQ(padField(pad, "codcli"), "0");
+    Session::CodUsuarioLogado = "1";
+}
+
 TEST_F(Settlement, PadNeverLinkedIsDeletedAfterOneQuestion)
 {
     addPad(1, 1);
