@@ -16,16 +16,6 @@ const QString kAuditTable = QStringLiteral("auditoria");
 
 QString account(const QString& user, const QString& host) { return sqlText(user) + "@" + sqlText(host); }
 
-bool run(QSqlDatabase& db, const QString& sql, QString* error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = Db::errorText(q.lastError());
-    return false;
-}
-
 }  // namespace
 
 std::optional<bool> exists(QSqlDatabase& admin, const QString& user, const QString& host, QString* error)
@@ -57,12 +47,12 @@ bool grant(QSqlDatabase& admin, const QString& database, const QString& user, co
             *error = QStringLiteral("the account %1@%2 does not exist and no password was given").arg(user, host);
         return false;
     }
-    if (!*there && !run(admin, "create user " + who + " identified by " + sqlText(password), error))
+    if (!*there && !Db::exec(admin, "create user " + who + " identified by " + sqlText(password), error))
         return false;
-    if (*there && !password.isEmpty() && !run(admin, "alter user " + who + " identified by " + sqlText(password), error))
+    if (*there && !password.isEmpty() && !Db::exec(admin, "alter user " + who + " identified by " + sqlText(password), error))
         return false;
     // Whatever it held before goes: it keeps exactly what is granted below.
-    if (!run(admin, "revoke all privileges, grant option from " + who, error))
+    if (!Db::exec(admin, "revoke all privileges, grant option from " + who, error))
         return false;
     QSqlQuery tables(admin);
     if (!tables.exec("select table_name from information_schema.tables where table_schema = " + sqlText(database)
@@ -79,7 +69,7 @@ bool grant(QSqlDatabase& admin, const QString& database, const QString& user, co
             continue;
         const QString rights = t.compare(kAuditTable, Qt::CaseInsensitive) == 0 ? QStringLiteral("select")
                                                                                   : QStringLiteral("select, insert, update, delete");
-        if (!run(admin, "grant " + rights + " on `" + database + "`.`" + t + "` to " + who, error))
+        if (!Db::exec(admin, "grant " + rights + " on `" + database + "`.`" + t + "` to " + who, error))
             return false;
     }
     return true;

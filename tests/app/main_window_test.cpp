@@ -75,6 +75,16 @@ QList<Command> withScreen(const QStringList& names, ScreenFactory factory)
     return list;
 }
 
+// A screen factory that counts what it was asked for and shows nothing.
+struct Opened {
+    static inline int count = 0;
+    static QDialog* record(QWidget*)
+    {
+        ++count;
+        return nullptr;
+    }
+};
+
 class MainWindow : public DatabaseSuite {
 protected:
     void SetUp() override { Session::clear(); }
@@ -338,13 +348,9 @@ TEST_F(MainWindow, EachCommandReadsTheUsersProfileAsItIsNow)
     database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S'), (3, 'GERENCIA', 'N')");
     database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpSecao')");
     database().exec("update cadusuario set perfil = 3, status = 'S' where codusur = 7");
-    static int opened;
+    int& opened = Opened::count;
     opened = 0;
-    const ScreenFactory recorder = [](QWidget*) -> QDialog* {
-        ++opened;
-        return nullptr;
-    };
-    const QList<Command> list = withScreen({"OpClientes"}, recorder);
+    const QList<Command> list = withScreen({"OpClientes"}, Opened::record);
     Session::CodUsuarioLogado = "7";
     TfrmPrincipal w(list);
     w.show();
@@ -396,13 +402,9 @@ TEST_F(MainWindow, AnInactiveUsersNextCommandEndsHisSession)
 {
     database().exec("update cadusuario set perfil = 1, status = 'S' where codusur = 7");
     database().exec("update cadusuario set senha = '" + PasswordHash::make("chefe1") + "', status = 'S' where codusur = 1");
-    static int opened;
+    int& opened = Opened::count;
     opened = 0;
-    const ScreenFactory recorder = [](QWidget*) -> QDialog* {
-        ++opened;
-        return nullptr;
-    };
-    const QList<Command> list = withScreen({"OpClientes"}, recorder);
+    const QList<Command> list = withScreen({"OpClientes"}, Opened::record);
     Session::CodUsuarioLogado = "7";
     Session::LoginUsuarioLogado = "OPERADOR";
     TfrmPrincipal w(list);

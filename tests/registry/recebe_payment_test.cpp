@@ -7,6 +7,7 @@
 #include "db/Format.h"
 #include "registry/KitPayments.h"
 #include "registry/TfrmkitCliente.h"
+#include "support/Clerk.h"
 #include "ui/DbWidgets.h"
 
 #include <QAction>
@@ -250,11 +251,7 @@ TEST_F(RecebeValor, PaymentsAndTheirCancellingAreAudited)
 // profile's change counts while the receipt is open.
 TEST_F(RecebeValor, APaymentIsRefusedToAProfileWithoutTheRight)
 {
-    db().exec("delete from perfildireito");
-    db().exec("delete from cadperfil where codperfil = 2");
-    db().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
-    db().exec("insert into perfildireito (codperfil, direito) values (2, 'OpClientes'), (2, 'ReceberPagamento')");
-    db().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    restrictClerk(db(), {"OpClientes", "ReceberPagamento"});
     Session::CodUsuarioLogado = "7";
     receipt([&](ScreenDriver& r) {
         pay(r, "30,00");

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include "registry/TfrmCadastroContaGerencial.h"
+#include "support/Clerk.h"
 #include "support/TempConfig.h"
 #include "ui/DbWidgets.h"
 
@@ -257,11 +258,7 @@ TEST_F(Parametros, CommissionBandsAndAccountsOpenOverTheScreen)
 // the same right, read when asked for.
 TEST_F(Parametros, TheManagementAccountsOpenFromHereOnlyWithTheirRight)
 {
-    database().exec("delete from perfildireito where codperfil = 2");
-    database().exec("delete from cadperfil where codperfil = 2");
-    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
-    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpParametros')");
-    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    restrictClerk(database(), {"OpParametros"});
     Session::CodUsuarioLogado = "7";
     open();
     auto* conta = driver->find<QAction>("actCadastrarConta");

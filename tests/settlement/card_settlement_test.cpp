@@ -2,6 +2,7 @@
 // commission, the payment and the remainder, and leaving.
 
 #include "settlement_fixture.h"
+#include "support/Clerk.h"
 
 #include "db/DemoData.h"
 #include "db/FixedPoint.h"
@@ -367,11 +368,7 @@ TEST_F(CardSettlementScreen, PaymentAboveTheAmountDueOrUnreadableIsRefusedBefore
 // Receiving a payment on a card is a right of its own, read when the payment is entered.
 TEST_F(CardSettlementScreen, APaymentIsRefusedToAProfileWithoutTheRight)
 {
-    database().exec("delete from perfildireito where codperfil = 2");
-    database().exec("delete from cadperfil where codperfil = 2");
-    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'CONFERENTE', 'S')");
-    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpPrestContas')");
-    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    restrictClerk(database(), {"OpPrestContas"});
     database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
     ScreenDriver& s = abre();
     const QString user = Session::CodUsuarioLogado;

@@ -1,6 +1,7 @@
 // "Listagem" of the trip settlement: the pads, linking each to its customer, unlinking, deleting.
 
 #include "settlement_fixture.h"
+#include "support/Clerk.h"
 
 #include "db/Dataset.h"
 #include "settlement/TabListagem.h"
@@ -157,11 +158,7 @@ TEST_F(Settlement, ZeroCustomerCountsAsUnlinkedWhenSettlingAndAsLinkedWhenDeleti
 // Giving a pad its customer, or taking it away, is a right of its own, read when asked for.
 TEST_F(Settlement, LinkingAndUnlinkingACustomerNeedTheRight)
 {
-    database().exec("delete from perfildireito where codperfil = 2");
-    database().exec("delete from cadperfil where codperfil = 2");
-    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'CONFERENTE', 'S')");
-    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpPrestContas')");
-    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    restrictClerk(database(), {"OpPrestContas"});
     const int cliente = addCustomer("MARIA DAS DORES");
     const int pad = addPad(1, 1);
     Session::CodUsuarioLogado = "7";

@@ -2,6 +2,7 @@
 // Cobrar / Repasse").
 
 #include "trips_fixture.h"
+#include "support/Clerk.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -126,11 +127,7 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
 
     // "Excluir lançamento" removes the card chosen, for a profile with that right only.
     s.find<QAbstractItemView>("grdFichas")->setCurrentIndex(s.find<QAbstractItemView>("grdFichas")->model()->index(0, 0));
-    database().exec("delete from perfildireito where codperfil = 2");
-    database().exec("delete from cadperfil where codperfil = 2");
-    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'VIAGENS', 'S')");
-    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpViagem')");
-    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
+    restrictClerk(database(), {"OpViagem"});
     const QString user = Session::CodUsuarioLogado;
     Session::CodUsuarioLogado = "7";
     s.find<QAction>("ExcluirLancamento")->trigger();
