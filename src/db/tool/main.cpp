@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     p.addOption({"host", "database server", "host", "127.0.0.1"});
     p.addOption({"port", "server port", "port", QString::number(AppConfig::dbPort())});
     p.addOption({"socket", "Unix socket of the server", "path"});
-    p.addOption({"user", "database user", "user", AppConfig::dbUser()});
+    // The administrator's account: the settings file holds the program's own, which may change no schema.
+    p.addOption({"user", "database administrator account", "user", "root"});
     p.addOption({"database", "database name", "name", "dozodo"});
     p.addOption({"pictures-folder", "init: folder for product and logo pictures", "path"});
     p.addOption({"scale", "demo: multiply customers and products by N", "N", "1"});
