@@ -1,7 +1,6 @@
 #include "db/Schema.h"
 
 #include "db/Audit.h"
-
 #include "db/Database.h"
 #include "db/PasswordHash.h"
 #include "db/SqlHelpers.h"

@@ -2,6 +2,7 @@
 
 #include "db/AppConfig.h"
 #include "db/Dataset.h"
+#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/Text.h"
 #include "registry/RecordPage.h"
@@ -9,7 +10,6 @@
 #include "settings/TfrmComissaoParam.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
-#include "db/Rights.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
