@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Rights.h"
+#include "finance/TfrmAuditoria.h"
 #include "finance/TfrmBaixaContasReceber.h"
 #include "finance/TfrmClientesInadiplentes.h"
 #include "finance/TfrmRelClientes.h"
@@ -54,6 +55,7 @@ const QHash<QString, ScreenFactory>& screens()
         {"OpSecao", makeScreen<TfrmCadSecao>},
         {"OpGrupoContas", makeScreen<TfrmCadastoGrupoContas>},
         {"OpContasGer", makeScreen<TfrmCadastroContaGerencial>},
+        {"OpAuditoria", makeScreen<TfrmAuditoria>},
         {"OpProdutos", makeScreen<TfrmCadProdutos>},
         {"OpClientes", makeScreen<TfrmCadClientes>},
         {"OpCadFornecedores", makeScreen<TfrmCadFornecedor>},

@@ -1,8 +1,10 @@
 #include "app/TfrmLogin.h"
 
+#include "db/Audit.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/PasswordHash.h"
+#include "db/Rights.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "ui/Messages.h"
@@ -190,14 +192,21 @@ void TfrmLogin::ValorSenhaExit()
         refuse("Credenciais erradas, tente novamente ou solicite uma senha ao administrador do sistema");
         return;
     }
-    // An inactive user ("N") is refused even with the right password.
-    if (qryLogin->value("status").toString().trimmed().compare("N", Qt::CaseInsensitive) == 0) {
-        refuse(QStringLiteral("Usuário inativo. Procure o administrador do sistema."));
+    // An inactive user ("N") is refused even with the right password; the administrator is never
+    // inactive, so a row changed outside the program cannot lock everyone out.
+    if (qryLogin->value("codusur").toString() != QLatin1String("1")
+        && qryLogin->value("status").toString().trimmed().compare("N", Qt::CaseInsensitive) == 0) {
+        refuse(Rights::inactiveMessage());
         return;
     }
     Session::CodUsuarioLogado = qryLogin->value("codusur").toString();
     Session::LoginUsuarioLogado = qryLogin->value("login").toString();
     Session::PerfilUsuarioLogado = qryLogin->value("perfil").toString();
+    // The audit records this user for what the connection changes from now on.
+    QSqlDatabase db = Db::connection();
+    QString error;
+    if (!Audit::identify(db, &error))
+        qWarning("login: could not name the user to the audit: %s", qPrintable(error));
     hide();
     if (parentWidget()) {
         parentWidget()->setEnabled(true);

@@ -1,5 +1,8 @@
 #include "app/TfrmPrincipal.h"
 
+#include "app/TfrmLogin.h"
+#include "db/Audit.h"
+#include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Rights.h"
 #include "db/Session.h"
@@ -42,6 +45,7 @@ const ButtonEntry kButtons[] = {
     {"CADASTROS", "OpSecao", "folder", "OpMais"},
     {"CADASTROS", "OpGrupoContas", "folder-documents", "OpMais"},
     {"CADASTROS", "OpContasGer", "emblem-documents", "OpMais"},
+    {"CADASTROS", "OpAuditoria", "document-properties", "OpMais"},
     {"CADASTROS", "OpProdutos", "emblem-package"},
     {"CADASTROS", "OpClientes", "x-office-address-book"},
     {"CADASTROS", "OpCadFornecedores", "contact-new"},
@@ -236,11 +240,13 @@ void TfrmPrincipal::buildTabs()
     }
 }
 
-void TfrmPrincipal::updateActions()
+std::optional<Rights::UserRights> TfrmPrincipal::updateActions()
 {
-    // The profile's rights as they are now; when they cannot be read (the failure was shown) no
-    // command is offered.
-    const std::optional<Rights::ProfileRights> rights = Rights::current();
+    // The user's rights as they are now. When they cannot be read (the failure was shown) the
+    // buttons stay as they are: each command checks again when clicked, and refuses if need be.
+    const std::optional<Rights::UserRights> rights = Rights::current();
+    if (!rights)
+        return rights;
     for (const Command& c : commands_) {
         QAction* a = actions_.value(c.name);
         // A command runs its screen, or opens its button's menu; until a company exists only
@@ -250,6 +256,7 @@ void TfrmPrincipal::updateActions()
         a->setEnabled(usable && allowed && (hasCompany_ || c.name == QLatin1String("OpEmpresa")));
         a->setToolTip(allowed ? QString() : Rights::refusal(c.name));
     }
+    return rights;
 }
 
 void TfrmPrincipal::runCommand(const QString& name)
@@ -257,11 +264,42 @@ void TfrmPrincipal::runCommand(const QString& name)
     const Command* c = Commands::find(commands_, name);
     if (!c)
         return;
+    // The user's standing now: made inactive meanwhile, his session ends here; when it cannot be
+    // read (shown) nothing runs, and the next click reads again.
+    const std::optional<Rights::UserRights> before = updateActions();
+    if (!before)
+        return;
+    if (!before->active) {
+        endSession();
+        return;
+    }
     const bool ran = Commands::run(*c, this);
     // Rights may have changed meanwhile (on the profiles screen, or on another workstation).
-    updateActions();
+    const std::optional<Rights::UserRights> after = updateActions();
+    if (after && !after->active) {
+        endSession();
+        return;
+    }
     if (ran && !hasCompany_)
         establishBranch();
+}
+
+void TfrmPrincipal::endSession()
+{
+    Messages::warning(Rights::inactiveMessage() + QStringLiteral(" A sessão foi encerrada."));
+    const QString branch = Session::CodFilialAtual;
+    Session::clear();
+    Session::CodFilialAtual = branch;  // the workstation's branch stays
+    QSqlDatabase db = Db::connection();
+    Audit::identify(db);  // until the next login, nobody is named to the audit
+    hide();
+    TfrmLogin login(this);
+    if (login.exec() != QDialog::Accepted) {
+        Messages::information(QStringLiteral("O Sistema irá encerrar"), QStringLiteral("Atenção"));
+        close();
+        return;
+    }
+    show();
 }
 
 void TfrmPrincipal::showEvent(QShowEvent* event)

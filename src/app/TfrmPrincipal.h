@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/Commands.h"
+#include "db/Rights.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <optional>
 
 class Dataset;
 class QAction;
@@ -38,7 +40,12 @@ protected:
 private:
     void buildActions();
     void buildTabs();
-    void updateActions();
+    // Enables the commands the user may use now and returns what was read; when the read fails
+    // (shown) the buttons stay as they were and each click reads again.
+    std::optional<Rights::UserRights> updateActions();
+    // The user was made inactive or removed: told so, back to the login; a cancelled login ends
+    // the program.
+    void endSession();
 
     QList<Command> commands_;
     QHash<QString, QAction*> actions_;

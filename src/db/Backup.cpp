@@ -274,6 +274,32 @@ bool holdLock(QSqlDatabase& db, const QString& name, QString* error)
     return true;
 }
 
+// A table with triggers cannot move to another database: its triggers are taken off first (their
+// statements kept, to be made again where the table lands).
+bool takeTriggers(QSqlDatabase& db, const QString& schema, QStringList* creates, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec("select trigger_name from information_schema.triggers where trigger_schema = '"
+                + QString(schema).replace("'", "''") + "'")) {
+        *error = sqlError(q);
+        return false;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString& name : names) {
+        QSqlQuery create(db);
+        if (!create.exec("show create trigger " + quoted(schema) + "." + quoted(name)) || !create.next()) {
+            *error = sqlError(create);
+            return false;
+        }
+        *creates << create.value(2).toString();  // the statement as it was written
+        if (!exec(db, "drop trigger " + quoted(schema) + "." + quoted(name), error))
+            return false;
+    }
+    return true;
+}
+
 // The folder, created when missing, opened to its owner only.
 bool privateFolder(const QString& folder, QString* error)
 {
@@ -282,6 +308,19 @@ bool privateFolder(const QString& folder, QString* error)
         return true;
     *error = "cannot create the folder " + folder;
     return false;
+}
+
+// Makes the triggers again on the tables of that database.
+bool putTriggers(QSqlDatabase& db, const QString& schema, const QStringList& creates, QString* error)
+{
+    if (creates.isEmpty())
+        return true;
+    if (!exec(db, "use " + quoted(schema), error))
+        return false;
+    for (const QString& c : creates)
+        if (!exec(db, c, error))
+            return false;
+    return true;
 }
 
 // Cuts a stream into lines (each with its newline); the last one may lack it.
@@ -897,11 +936,27 @@ bool restore(const ConnectionParams& server, const QString& file, const QString&
     if (!current.isEmpty() && !exec(db, "create database " + quoted(old), error))
         return false;
     exec(db, "set session lock_wait_timeout = 60", error);
-    const bool moved = exec(db, "rename table " + moves.join(", "), error);
+    QStringList restoredTriggers, currentTriggers;
+    if (!takeTriggers(db, staging, &restoredTriggers, error) || !takeTriggers(db, database, &currentTriggers, error)) {
+        QString ignored;
+        putTriggers(db, database, currentTriggers, &ignored);
+        *error = "taking the triggers off for the move failed: " + *error;
+        return false;
+    }
+    bool moved = exec(db, "rename table " + moves.join(", "), error);
     if (!current.isEmpty())
         QSqlQuery(db).exec("drop database if exists " + quoted(old));
-    if (!moved)
+    if (!moved) {
         *error = "moving the restored tables into " + database + " failed: " + *error;
+        QString ignored;
+        putTriggers(db, database, currentTriggers, &ignored);
+        return false;
+    }
+    if (!putTriggers(db, database, restoredTriggers, error)) {
+        *error = "the restored tables are in " + database + " but their triggers could not be made again ("
+                 + *error + "): run ventora-db upgrade";
+        return false;
+    }
     return moved;
 }
 

@@ -295,19 +295,33 @@ bool fillSteps(QSqlDatabase& db, int scale, QString* error, const std::function<
 
     // The operations on top of the registries, each subsystem in its own file, in the order
     // they build on one another.
+    // Each step is entered by one of the office's users at a workstation: the audit names them as
+    // it names the program's users.
     const struct {
         const char* name;
         bool (*fill)(QSqlDatabase&, int, QString*);
-    } steps[] = {{"trips", fillTrips},           {"kits and pads", fillKitsAndPads},  {"purchases and damage", fillStock},
-                 {"settlement", fillSettlement}, {"receivables", fillFinance},        {"trip expenses", fillTripExpenses},
-                 {"collection cards", fillTripCards}};
+        const char* user;
+        const char* station;
+    } steps[] = {{"trips", fillTrips, "VENDAS", "EXPEDICAO-01"},
+                 {"kits and pads", fillKitsAndPads, "VENDAS", "EXPEDICAO-01"},
+                 {"purchases and damage", fillStock, "ADMIN", "ESCRITORIO-01"},
+                 {"settlement", fillSettlement, "VENDAS", "EXPEDICAO-01"},
+                 {"receivables", fillFinance, "ADMIN", "ESCRITORIO-01"},
+                 {"trip expenses", fillTripExpenses, "ADMIN", "ESCRITORIO-01"},
+                 {"collection cards", fillTripCards, "VENDAS", "EXPEDICAO-01"}};
     for (const auto& step : steps) {
         if (!checkpoint(error))
             return false;
         reportProgress(QString::fromLatin1(step.name));
-        if (!step.fill(db, scale, error))
+        const QString user = sqlText(QString::fromLatin1(step.user));
+        if (!run(db, "set @ventora_codusur = (select min(codusur) from cadusuario where login = " + user + "),"
+                     " @ventora_login = " + user + ", @ventora_estacao = " + sqlText(QString::fromLatin1(step.station)),
+                 error)
+            || !step.fill(db, scale, error))
             return false;
     }
+    if (!run(db, "set @ventora_codusur = null, @ventora_login = null, @ventora_estacao = null", error))
+        return false;
     // Last, so that a load which stopped half way never reads as the demo being there.
     return checkpoint(error)
         && run(db, "insert into caddepartamento (coddepto, departamento) values (1, 'CAMA'), (2, 'MESA E BANHO'),"

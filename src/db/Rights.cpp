@@ -16,6 +16,17 @@ namespace {
 // The administrator's user code: he is never restricted.
 const QString kAdmin = QStringLiteral("1");
 
+const QString kReadFailed = QStringLiteral(
+    "Não foi possível ler as permissões do usuário. Tente novamente; se persistir, procure o administrador do sistema.");
+
+// A failed read of rights: said in Portuguese; the next check reads again.
+void reportRead(const QSqlError& e)
+{
+    if (Db::isConnectionLost(e))
+        Db::reconnect();
+    Db::reportError(kReadFailed, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
 void report(const QSqlError& e)
 {
     if (Db::isConnectionLost(e))
@@ -31,15 +42,32 @@ QSqlDatabase connection()
     return db;
 }
 
-// A user who may edit rights remains: the administrator, or a user whose profile is unrestricted
-// (or has no row) or is granted the users screen. Read with locks, inside the writing transaction.
+// An active user who may edit rights remains: the administrator (never inactive), or an active
+// user whose profile exists and is unrestricted or granted the users screen. Read with locks,
+// inside the writing transaction.
 QString editorRemainsSql()
 {
     return "select count(*) from cadusuario u left join cadperfil p on p.codperfil = u.perfil"
-           " where u.codusur = " + kAdmin + " or p.codperfil is null or coalesce(p.restrito, 'N') <> 'S'"
+           " where u.codusur = " + kAdmin + " or (coalesce(u.status, 'S') <> 'N' and p.codperfil is not null"
+           " and (coalesce(p.restrito, 'N') <> 'S'"
            " or exists (select 1 from perfildireito d where d.codperfil = u.perfil and d.direito = "
-           + sqlText(QString::fromLatin1(EditarDireitos)) + ")"
+           + sqlText(QString::fromLatin1(EditarDireitos)) + ")))"
            " lock in share mode";
+}
+
+// One profile's restriction and grants from rows holding restrito and then direito at the given
+// column; onRow sees each row first. No rows: unrestricted (the caller decides what that means).
+template <class Next>
+ProfileRights readGrants(QSqlQuery& q, int restritoColumn, Next&& onRow)
+{
+    ProfileRights rights;
+    while (q.next()) {
+        onRow(q);
+        rights.everything = q.value(restritoColumn).toString() != QLatin1String("S");
+        if (!q.value(restritoColumn + 1).isNull())
+            rights.granted.insert(q.value(restritoColumn + 1).toString());
+    }
+    return rights;
 }
 
 }  // namespace
@@ -53,6 +81,9 @@ const QList<Act>& acts()
         {ExcluirLancamentoPrestacao, "EXCLUIR LANÇAMENTO DA PRESTAÇÃO DE CONTAS"},
         {MudarVencimento, "MUDAR VENCIMENTO"},
         {BaixarContaReceber, "BAIXAR CONTA A RECEBER"},
+        {ReceberPagamento, "RECEBER PAGAMENTO (KIT E FICHA DE COBRANÇA)"},
+        {VincularCliente, "VINCULAR E DESVINCULAR CLIENTE DO BLOCO"},
+        {ExcluirFichaViagem, "EXCLUIR FICHA A COBRAR DA VIAGEM"},
     };
     return list;
 }
@@ -63,6 +94,11 @@ bool isAct(const QString& right)
         if (right == QLatin1String(a.name))
             return true;
     return false;
+}
+
+QString inactiveMessage()
+{
+    return QStringLiteral("Usuário inativo. Procure o administrador do sistema.");
 }
 
 QString refusal(const QString& right)
@@ -77,31 +113,44 @@ std::optional<ProfileRights> ofProfile(int codperfil)
     if (!q.exec("select p.restrito, d.direito from cadperfil p"
                 " left join perfildireito d on d.codperfil = p.codperfil"
                 " where p.codperfil = " + QString::number(codperfil))) {
-        report(q.lastError());
+        reportRead(q.lastError());
         return std::nullopt;
     }
-    ProfileRights rights;
-    while (q.next()) {
-        rights.everything = q.value(0).toString() != QLatin1String("S");
-        if (!q.value(1).isNull())
-            rights.granted.insert(q.value(1).toString());
-    }
-    return rights;
+    return readGrants(q, 0, [](QSqlQuery&) {});
 }
 
-std::optional<ProfileRights> current()
+std::optional<UserRights> current()
 {
-    // A user without a profile code has nothing restricting him, as a profile without a row.
-    const QString perfil = SomenteNumeros(Session::PerfilUsuarioLogado);
-    if (Session::CodUsuarioLogado.isEmpty() || Session::CodUsuarioLogado == kAdmin || perfil.isEmpty())
-        return ProfileRights{};
-    return ofProfile(perfil.toInt());
+    // The administrator and a run without a login (tools) are never restricted.
+    const QString user = SomenteNumeros(Session::CodUsuarioLogado);
+    if (Session::CodUsuarioLogado.isEmpty() || Session::CodUsuarioLogado == kAdmin)
+        return UserRights{};
+    QSqlQuery q(connection());
+    if (!q.exec("select u.status, u.perfil, p.codperfil, p.restrito, d.direito from cadusuario u"
+                " left join cadperfil p on p.codperfil = u.perfil"
+                " left join perfildireito d on d.codperfil = p.codperfil"
+                " where u.codusur = " + user)) {
+        reportRead(q.lastError());
+        return std::nullopt;
+    }
+    UserRights now;
+    now.active = false;  // a user removed meanwhile is over as an inactive one
+    bool profileExists = false;
+    now.rights = readGrants(q, 3, [&](QSqlQuery& row) {
+        now.active = row.value(0).toString().trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+        profileExists = !row.value(2).isNull();
+        Session::PerfilUsuarioLogado = row.value(1).toString();
+    });
+    // A profile that does not exist grants nothing.
+    if (!profileExists)
+        now.rights = ProfileRights{false, {}};
+    return now;
 }
 
 bool may(const QString& right)
 {
-    const std::optional<ProfileRights> rights = current();
-    return rights && rights->allows(right);
+    const std::optional<UserRights> user = current();
+    return user && user->allows(right);
 }
 
 SaveOutcome save(int codperfil, const ProfileRights& rights)

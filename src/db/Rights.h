@@ -12,8 +12,10 @@
 // profiles screen; a restricted profile may use only what is ticked for it (cadperfil.restrito,
 // perfildireito). The administrator (user 1) may always do everything, whatever his profile, and
 // so may a run where nobody logged in (tools); the program's main window is reached only through
-// the login. Rights are read from the database at each check, so a change made on another
-// workstation counts at once.
+// the login. The user's row (status and profile) and his profile's rights are read from the
+// database at each check, so a change made on another workstation counts at once: a user made
+// inactive (or removed) may do nothing more, and a user whose profile does not exist (none, 0, a
+// code without a row) may do nothing.
 namespace Rights {
 
 // The screen-level acts.
@@ -23,6 +25,9 @@ inline constexpr const char* ExcluirViagem = "ExcluirViagem";
 inline constexpr const char* ExcluirLancamentoPrestacao = "ExcluirLancamentoPrestacao";
 inline constexpr const char* MudarVencimento = "MudarVencimento";
 inline constexpr const char* BaixarContaReceber = "BaixarContaReceber";
+inline constexpr const char* ReceberPagamento = "ReceberPagamento";
+inline constexpr const char* VincularCliente = "VincularCliente";
+inline constexpr const char* ExcluirFichaViagem = "ExcluirFichaViagem";
 
 // Rights are edited on the profiles screen, opened from the users screen: whoever may open the
 // users screen may edit rights.
@@ -50,15 +55,25 @@ struct ProfileRights {
     bool allows(const QString& right) const { return everything || granted.contains(right); }
 };
 
-// The logged-in user's rights, read now; nothing when the read failed (reported).
-std::optional<ProfileRights> current();
+// The logged-in user as the database holds him now: whether he may still work, and his rights.
+struct UserRights {
+    bool active = true;  // false: made inactive or removed; his session is over
+    ProfileRights rights;
+    bool allows(const QString& right) const { return active && rights.allows(right); }
+};
+// What a user made inactive is told when his next command or act is refused.
+QString inactiveMessage();
+
+// The logged-in user's standing, read now; nothing when the read failed (reported in Portuguese,
+// with the driver's text as detail: the next check reads again).
+std::optional<UserRights> current();
 // A profile's rights as stored; a profile without a row is unrestricted. Nothing when the read
 // failed (reported).
 std::optional<ProfileRights> ofProfile(int codperfil);
 
 enum class SaveOutcome {
     Saved,
-    // Nothing written: afterwards nobody could edit rights any more.
+    // Nothing written: afterwards no active user could edit rights any more.
     WouldLockOut,
     // Nothing written: the profile is gone (deleted on another workstation).
     ProfileGone,

@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "db/Audit.h"
 #include "db/Database.h"
 #include "db/PasswordHash.h"
 #include "db/SqlHelpers.h"
@@ -323,7 +324,9 @@ QString withKeyPartsCapped(const QString& statement, int parts)
     return lines.join('\n');
 }
 
-bool apply(QSqlDatabase& db, QString* error)
+namespace {
+
+bool applyTables(QSqlDatabase& db, QString* error)
 {
     // MySQL takes at most 16 columns in a key; a longer key keeps its first 16 there.
     const bool maria = isMariaDb(db);
@@ -331,6 +334,22 @@ bool apply(QSqlDatabase& db, QString* error)
         if (!run(db, maria ? s : withKeyPartsCapped(s, 16), error))
             return false;
     return true;
+}
+
+// The audit triggers read the columns they record: made once every table has them.
+bool applyTriggers(QSqlDatabase& db, QString* error)
+{
+    for (const QString& s : Audit::triggerStatements())
+        if (!run(db, s, error))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool apply(QSqlDatabase& db, QString* error)
+{
+    return applyTables(db, error) && applyTriggers(db, error);
 }
 
 bool compare(QSqlDatabase& db, QList<Difference>* out, QString* error)
@@ -360,7 +379,7 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
     for (const TableDef& t : want)
         if (!live.contains(t.name.toLower()) && log)
             *log << "create table " + t.name;
-    if (!apply(db, error))
+    if (!applyTables(db, error))
         return false;
 
     // Columns first, then keys, each against a fresh reading of the live catalogue.
@@ -419,7 +438,7 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
         if (!change(indexSql(lt.name, i, replacing)))
             return false;
     }
-    return true;
+    return applyTriggers(db, error);
 }
 
 bool seed(QSqlDatabase& db, const SeedOptions& o, QString* error)

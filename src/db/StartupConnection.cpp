@@ -1,6 +1,7 @@
 #include "db/StartupConnection.h"
 
 #include "db/AppConfig.h"
+#include "db/Audit.h"
 #include "db/Database.h"
 
 #include <QDir>
@@ -76,16 +77,6 @@ Outcome connect(const QString& programFolder)
     return Outcome::Failed;
 }
 
-void registerAfterConnectStep()
-{
-    Db::addAfterConnectStep([](QSqlDatabase& db) {
-        // The server takes some 20 ms and a table lock to refuse a column it has; asking first
-        // costs well under one. Whatever goes wrong here goes unsaid.
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("show columns from cadprod like 'codfilial'")) && q.next())
-            return;
-        q.exec(kAfterConnectStatement);
-    });
-}
+void registerAfterConnectStep() { Audit::registerAfterConnectStep(); }
 
 }  // namespace StartupConnection

@@ -43,10 +43,9 @@ enum class Outcome {
 // password) and left closed.
 Outcome connect(const QString& programFolder);
 
-// After every successful connect, reconnects included, databases made before products belonged to
-// a branch gain cadprod.codfilial through this statement; where the column exists nothing is run,
-// and any failure goes unsaid.
-inline constexpr const char* kAfterConnectStatement = "alter table cadprod add codfilial int(11) default 0";
+// After every successful connect, reconnects included, the logged-in user is named to the audit
+// (db/Audit.h). The program changes no schema at run time: a database made before products
+// belonged to a branch gains cadprod.codfilial through `ventora-db upgrade`, like every column.
 void registerAfterConnectStep();
 
 }  // namespace StartupConnection

@@ -1,6 +1,5 @@
 #include "registry/TfrmCadFunc.h"
 
-#include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -192,8 +191,6 @@ TfrmCadFunc::TfrmCadFunc(QWidget* parent)
         .setGate(FunctionKeys::Gate::Always)
         .mapRecordButtons({btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, nullptr});
 
-    // Older databases lack the vehicle column; where it exists the server's refusal is expected.
-    Db::exec(QStringLiteral("alter table  cadfunc add codveiculo int default 0"));
     qryVeiculos->setSql(QStringList {"SELECT codveiculo, placa,descricao,dtvencimentodoc,dtsegurofim FROM cadveiculo",
         "UNION", "SELECT 0 codveiculo,'<< NENHUM >>' placa,'...' descricao,'...' dtvencimentodoc,'...' dtsegurofim ",
         "ORDER BY PLACA"});

@@ -233,6 +233,8 @@ void TfrmRecebeValor::atualiza()
 
 void TfrmRecebeValor::btnInserirClick()
 {
+    if (!Rights::check(Rights::ReceberPagamento))
+        return;
     const std::optional<QString> amount = typedAmount(edtValor->text());
     if (!amount)
         return;

@@ -186,6 +186,21 @@ void TfrmCadUsuario::btnAlterarClick()
 
 void TfrmCadUsuario::btnSalvarClick()
 {
+    // The administrator stays active: unticked, nobody could log in to undo it.
+    if (tblUsuario->value(QStringLiteral("codusur")).toString() == kAdmin
+        && tblUsuario->text(QStringLiteral("status")).trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) {
+        Messages::warning(QStringLiteral("O usuário ADMIN não pode ser desativado."));
+        return;
+    }
+    // Only an existing profile: a user on a profile that does not exist may do nothing.
+    const QString perfil = tblUsuario->text(QStringLiteral("perfil")).trimmed();
+    Dataset existe;
+    existe.setSql("select codperfil from cadperfil where codperfil = " + SomenteNumeros(perfil));
+    if (perfil.isEmpty() || !existe.open() || existe.isEmpty()) {
+        if (existe.isActive() || perfil.isEmpty())
+            Messages::warning(QStringLiteral("Perfil não cadastrado. Escolha um perfil existente."));
+        return;
+    }
     tblUsuario->setValue(QStringLiteral("codfilial"), SomenteNumeros(Session::CodFilialAtual).toInt());
     if (!edtSenha->text().isEmpty())
         tblUsuario->setValue(QStringLiteral("senha"), PasswordHash::make(edtSenha->text()));

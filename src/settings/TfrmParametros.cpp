@@ -10,6 +10,7 @@
 #include "ui/FieldExitCheck.h"
 #include "ui/Messages.h"
 #include "ui/RecordPage.h"
+#include "ui/RightsCheck.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -589,6 +590,9 @@ void TfrmParametros::btnRestaurarPadraoClick()
 
 void TfrmParametros::abreContasGerenciais()
 {
+    // The same screen as the main window's command, under the same right.
+    if (!Rights::check(QStringLiteral("OpContasGer")))
+        return;
     QPointer<TfrmCadastroContaGerencial> contas = new TfrmCadastroContaGerencial(this);
     contas->exec();
     delete contas.data();

@@ -276,6 +276,8 @@ void TabListagem::liquidar()
 
 void TabListagem::vincularCliente()
 {
+    if (!Rights::check(Rights::VincularCliente))
+        return;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
     QString resposta;
     if (qryLista->text(QStringLiteral("cliente")).isEmpty())
@@ -343,6 +345,8 @@ void TabListagem::abrirProcura()
 void TabListagem::desvincularCliente()
 {
     if (!qryLista->isActive() || qryLista->isEmpty())
+        return;
+    if (!Rights::check(Rights::VincularCliente))
         return;
     if (!Messages::question(QStringLiteral("Desvincular cliente?"), kAtencao))
         return;

@@ -434,6 +434,8 @@ void TfrmPrestacaoDeContas::btnInserirEntradaClick()
 {
     if (!totaisOk_)
         return;  // the totals could not be read; the database's message was shown
+    if (!Rights::check(Rights::ReceberPagamento))
+        return;
     const std::optional<qint64> restante = calculaRepasse(true);
     if (!restante)
         return;

@@ -4,6 +4,7 @@
 #include "db/SqlHelpers.h"
 #include "settlement/PadLinks.h"
 #include "settlement/TfrmCadastraCliente.h"
+#include "ui/RightsCheck.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ TfrmProcuraCliente::TfrmProcuraCliente(const PadToLink& pad, QWidget* parent)
             + ")" + estado + " order by cliente"};
     });
     setPick([this](const Dataset& row) {
-        if (PadLinks::link(pad_.codbloco, row.text(QStringLiteral("codcli")), pad_.codfunc) && pad_.linked)
+        if (Rights::check(Rights::VincularCliente) && PadLinks::link(pad_.codbloco, row.text(QStringLiteral("codcli")), pad_.codfunc) && pad_.linked)
             pad_.linked();
     });
 

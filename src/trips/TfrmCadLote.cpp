@@ -749,6 +749,8 @@ void TfrmCadLote::excluirLancamento()
 {
     if (!qryFichas->isActive() || qryFichas->isEmpty() || qryFichas->recNo() < 0)
         return;
+    if (!Rights::check(Rights::ExcluirFichaViagem))
+        return;
     qryEu->close();
     qryEu->setSql("delete from clientekit where codclientekit = " + digitos(qryFichas, "codclientekit"));
     if (qryEu->execSql())

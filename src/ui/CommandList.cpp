@@ -16,6 +16,7 @@ const QList<CommandEntry>& all()
         {"OpSecao", "SEÇÃO", "CADASTROS"},
         {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS"},
         {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS"},
+        {"OpAuditoria", "AUDITORIA", "CADASTROS"},
         {"OpProdutos", "PRODUTOS", "CADASTROS"},
         {"OpClientes", "CLIENTES", "CADASTROS"},
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS"},

@@ -6,12 +6,12 @@ namespace Rights {
 
 bool check(const QString& right)
 {
-    const std::optional<ProfileRights> rights = current();
-    if (!rights)
+    const std::optional<UserRights> user = current();
+    if (!user)
         return false;  // the failure was shown
-    if (rights->allows(right))
+    if (user->allows(right))
         return true;
-    Messages::warning(refusal(right));
+    Messages::warning(user->active ? refusal(right) : inactiveMessage());
     return false;
 }
 

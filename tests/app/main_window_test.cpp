@@ -1,8 +1,10 @@
 #include "app/Commands.h"
 #include "app/Startup.h"
 #include "app/TfrmFiliais.h"
+#include "app/TfrmLogin.h"
 #include "app/TfrmPrincipal.h"
 #include "db/Dataset.h"
+#include "db/PasswordHash.h"
 #include "db/Session.h"
 #include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -71,6 +74,16 @@ QList<Command> withScreen(const QStringList& names, ScreenFactory factory)
         c.open = names.contains(c.name) ? factory : nullptr;
     return list;
 }
+
+// A screen factory that counts what it was asked for and shows nothing.
+struct Opened {
+    static inline int count = 0;
+    static QDialog* record(QWidget*)
+    {
+        ++count;
+        return nullptr;
+    }
+};
 
 class MainWindow : public DatabaseSuite {
 protected:
@@ -130,7 +143,7 @@ TEST_F(MainWindow, ShowsTheTabsAndButtonsInOrder)
         EXPECT_EQ(a->text(), commands[at].caption);
         shown << a->objectName();
     }
-    EXPECT_EQ(entries, (QStringList{"OpSecao", "OpGrupoContas", "OpContasGer"}));
+    EXPECT_EQ(entries, (QStringList{"OpSecao", "OpGrupoContas", "OpContasGer", "OpAuditoria"}));
     QStringList all;
     for (const Command& c : commands)
         all << c.name;
@@ -279,8 +292,8 @@ TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
     database().exec("delete from cadperfil where codperfil = 2");
     database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
     database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpClientes'), (2, 'OpSecao')");
+    database().exec("update cadusuario set perfil = 2, status = 'S' where codusur = 7");
     Session::CodUsuarioLogado = "7";
-    Session::PerfilUsuarioLogado = "2";
     static QStringList opened;
     opened.clear();
     // Records what was asked for and shows nothing, so a wrong grant cannot hang the test.
@@ -323,6 +336,104 @@ TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
     admin.runCommand("OpUsuarios");
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(messages->shown().size(), 2);
+}
+
+// Each command obeys the user's row as it is when clicked: a profile changed while he works, a
+// profile that does not exist (fails closed, the administrator aside), and a failed read of the
+// rights, which is said and read again at the next click.
+TEST_F(MainWindow, EachCommandReadsTheUsersProfileAsItIsNow)
+{
+    database().exec("delete from perfildireito");
+    database().exec("delete from cadperfil where codperfil in (2, 3)");
+    database().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S'), (3, 'GERENCIA', 'N')");
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpSecao')");
+    database().exec("update cadusuario set perfil = 3, status = 'S' where codusur = 7");
+    int& opened = Opened::count;
+    opened = 0;
+    const QList<Command> list = withScreen({"OpClientes"}, Opened::record);
+    Session::CodUsuarioLogado = "7";
+    TfrmPrincipal w(list);
+    w.show();
+    const struct {
+        const char* user;
+        const char* change;  // of the user's row, made while he works
+        bool opens;
+    } cases[] = {
+        {"7", "perfil = 3", true},
+        {"7", "perfil = 2", false},  // restricted meanwhile
+        {"7", "perfil = 99", false}, // a code without a profile
+        {"7", "perfil = null", false},
+        {"7", "perfil = 0", false},
+        {"1", "perfil = 99", true},  // the administrator is never restricted
+        {"7", "perfil = 3", true},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + ": " + c.change);
+        database().exec(QString("update cadusuario set %1 where codusur = %2").arg(c.change, c.user));
+        Session::CodUsuarioLogado = c.user;
+        const int before = opened;
+        w.runCommand("OpClientes");
+        EXPECT_EQ(opened - before, c.opens ? 1 : 0);
+        EXPECT_EQ(button(w, "OpClientes")->isEnabled(), c.opens) << "the button follows what was read";
+        refused += c.opens ? 0 : 1;
+    }
+    database().exec("update cadusuario set perfil = 1 where codusur = 1");
+    EXPECT_EQ(messages->texts(), QStringList(refused, "Seu perfil não permite acessar esta tela."));
+
+    // The rights cannot be read: said, nothing opens, the buttons stay; the next click reads again.
+    messages->clear();
+    messages->expectErrors();
+    database().exec("rename table perfildireito to perfildireito_fora");
+    w.runCommand("OpClientes");
+    database().exec("rename table perfildireito_fora to perfildireito");
+    EXPECT_EQ(opened, 3);
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_TRUE(messages->lastText().startsWith("Não foi possível ler as permissões do usuário.")) << qPrintable(messages->lastText());
+    EXPECT_TRUE(button(w, "OpClientes")->isEnabled());
+    w.runCommand("OpClientes");
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(messages->shown().size(), 1);
+}
+
+// A user made inactive while he works: his next command ends the session with a message and
+// brings back the login, where another user carries on.
+TEST_F(MainWindow, AnInactiveUsersNextCommandEndsHisSession)
+{
+    database().exec("update cadusuario set perfil = 1, status = 'S' where codusur = 7");
+    database().exec("update cadusuario set senha = '" + PasswordHash::make("chefe1") + "', status = 'S' where codusur = 1");
+    int& opened = Opened::count;
+    opened = 0;
+    const QList<Command> list = withScreen({"OpClientes"}, Opened::record);
+    Session::CodUsuarioLogado = "7";
+    Session::LoginUsuarioLogado = "OPERADOR";
+    TfrmPrincipal w(list);
+    w.show();
+    w.runCommand("OpClientes");
+    EXPECT_EQ(opened, 1);
+
+    database().exec("update cadusuario set status = 'N' where codusur = 7");
+    driveModal([&] { w.runCommand("OpClientes"); },
+               [&](ScreenDriver& d) {
+                   auto* login = qobject_cast<TfrmLogin*>(d.screen());
+                   ASSERT_TRUE(login);
+                   EXPECT_FALSE(w.isVisible());
+                   EXPECT_TRUE(Session::CodUsuarioLogado.isEmpty());
+                   QApplication::setActiveWindow(login);
+                   ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+                   QTest::keyClicks(login->ValorNome, "admin");
+                   QTest::keyClick(login->ValorNome, Qt::Key_Return);
+                   QTest::keyClicks(login->ValorSenha, "chefe1");
+                   QTest::keyClick(login->ValorSenha, Qt::Key_Return);
+               });
+    EXPECT_EQ(opened, 1) << "nothing ran for the inactive user";
+    EXPECT_EQ(messages->texts(),
+              QStringList{"Usuário inativo. Procure o administrador do sistema. A sessão foi encerrada."});
+    EXPECT_EQ(Session::CodUsuarioLogado, "1");
+    EXPECT_TRUE(w.isVisible());
+    w.runCommand("OpClientes");
+    EXPECT_EQ(opened, 2);
+    database().exec("update cadusuario set status = 'S' where codusur = 7");
 }
 
 // No screen traps the user: on a database without its tables a screen whose data failed either does

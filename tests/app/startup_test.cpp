@@ -5,6 +5,7 @@
 #include "db/AppConfig.h"
 #include "db/Backup.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 #include "db/Session.h"
 #include "db/StartupConnection.h"
 #include "support/ScreenDriver.h"
@@ -266,25 +267,26 @@ int codfilialColumns()
         .toInt();
 }
 
-TEST(StartupConnection, EveryConnectGivesProductsTheirBranchColumnQuietly)
+// After every connect, reconnects included, the connection names the logged-in user to the audit;
+// the program changes no schema: a database without a column gains it through the upgrade.
+TEST(StartupConnection, EveryConnectNamesTheUserToTheAuditAndChangesNoSchema)
 {
     TestDatabase t;
     StartupConnection::registerAfterConnectStep();
     ScriptedMessages::Guard messages;
+    Session::CodUsuarioLogado = "1";
+    Session::LoginUsuarioLogado = "ADMIN";
 
-    // The column is there already: the statement fails and nobody hears of it.
-    ASSERT_TRUE(Db::open());
-    EXPECT_EQ(codfilialColumns(), 1);
-
-    // An older database without it gains it, on a reconnect as well.
     ASSERT_TRUE(Db::exec("alter table cadprod drop column codfilial"));
-    ASSERT_EQ(codfilialColumns(), 0);
     ASSERT_TRUE(Db::reconnect());
-    EXPECT_EQ(codfilialColumns(), 1);
-    EXPECT_EQ(scalar("select column_default from information_schema.columns where table_schema = database()"
-                     " and table_name = 'cadprod' and column_name = 'codfilial'"),
-              "0");
+    EXPECT_EQ(scalar("select concat_ws('|', @ventora_codusur, @ventora_login)"), "1|ADMIN");
+    EXPECT_EQ(codfilialColumns(), 0);
 
+    QSqlDatabase db = Db::connection();
+    QString error;
+    ASSERT_TRUE(Schema::upgrade(db, nullptr, &error)) << qPrintable(error);
+    EXPECT_EQ(codfilialColumns(), 1);
+    Session::clear();
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 

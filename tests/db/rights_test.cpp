@@ -31,6 +31,9 @@ protected:
 TEST_F(ProfileRights, AnUpgradedDatabaseKeepsEveryRightForEveryProfile)
 {
     TestDatabase t(true, false);
+    // Nor had it the audit's triggers, which read the profile's restriction.
+    for (const char* event : {"ai", "au", "ad"})
+        t.exec(QString("drop trigger if exists trg_cadperfil_audit_%1").arg(event));
     t.exec("drop table perfildireito");
     t.exec("alter table cadperfil drop column restrito");
     t.exec("insert into cadperfil (codperfil, perfil) values (1, 'ADMINISTRADOR'), (2, 'VENDAS')");
@@ -98,6 +101,23 @@ TEST_F(ProfileRights, NoSaveLeavesNobodyWhoMayEditRights)
     // A profile deleted meanwhile is said to be gone; the screen tells the user, not this layer.
     EXPECT_EQ(Rights::save(9, {false, {}}), Rights::SaveOutcome::ProfileGone);
     EXPECT_EQ(t.scalar("select count(*) from perfildireito where codperfil = 9").toInt(), 0);
+    EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+}
+
+// Only an active user on an existing profile keeps the rights screen within reach: an inactive
+// editor, or one whose profile code has no row, does not count.
+TEST_F(ProfileRights, OnlyActiveUsersOnExistingProfilesCountAsEditors)
+{
+    TestDatabase t(true, false);
+    t.exec("insert into cadperfil (codperfil, perfil) values (1, 'GERENCIA'), (2, 'VENDAS')");
+    t.exec("insert into cadusuario (codusur, login, perfil, status) values (5, 'CHEFE', 1, 'N'), (6, 'MARIA', 2, 'S'),"
+           " (8, 'SEM PERFIL', 99, 'S')");
+    ASSERT_EQ(Rights::save(1, {false, {}}), Rights::SaveOutcome::Saved) << "MARIA's profile still may";
+    EXPECT_EQ(Rights::save(2, {false, {"OpClientes"}}), Rights::SaveOutcome::WouldLockOut);
+    t.exec("update cadusuario set status = 'S' where codusur = 5");
+    EXPECT_EQ(Rights::save(2, {false, {"OpClientes"}}), Rights::SaveOutcome::WouldLockOut) << "GERENCIA lost it above";
+    ASSERT_EQ(Rights::save(1, {}), Rights::SaveOutcome::Saved);
+    EXPECT_EQ(Rights::save(2, {false, {"OpClientes"}}), Rights::SaveOutcome::Saved);
     EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
 }
 

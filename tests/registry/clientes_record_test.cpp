@@ -218,14 +218,14 @@ TEST_F(ClientesCadastro, DeleteIsRefusedToAProfileWithoutTheRight)
     db().exec("delete from cadperfil where codperfil = 2");
     db().exec("insert into cadperfil (codperfil, perfil, restrito) values (2, 'BALCAO', 'S')");
     db().exec("insert into perfildireito (codperfil, direito) values (2, 'OpClientes')");
-    Session::CodUsuarioLogado = "2";
-    Session::PerfilUsuarioLogado = "2";
+    db().exec("update cadusuario set perfil = 2 where codusur = 7");
+    Session::CodUsuarioLogado = "7";
     const qlonglong cod = customer("CE1", "ANA");
     open();
     openListed("CE1");
     messages->answer(Messages::Button::Yes);  // what a user would answer, were he asked
     driver_->click("btnExcluir");
-    Session::PerfilUsuarioLogado.clear();
+    Session::CodUsuarioLogado = "1";
     EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
     EXPECT_EQ(column("count(*)", cod).toInt(), 1);
 }

@@ -3,13 +3,16 @@
 
 #include "clientes_fixture.h"
 
+#include "db/Audit.h"
 #include "db/Format.h"
 #include "registry/KitPayments.h"
 #include "registry/TfrmkitCliente.h"
+#include "support/Clerk.h"
 #include "ui/DbWidgets.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -200,6 +203,69 @@ TEST_F(RecebeValor, CancellingAPaymentRestoresTheBalance)
     EXPECT_EQ(db().scalar("select concat_ws('|', ativo, dtcancelamento = current_date, codusurcancelamento) from contasreceber")
                   .toString(),
               "N|1|1");
+}
+
+// Who took and who cancelled a payment is in the audit, with the kit's balance before and after;
+// a change made outside the program is recorded as such; the record cannot be rewritten.
+TEST_F(RecebeValor, PaymentsAndTheirCancellingAreAudited)
+{
+    const QString since = db().scalar("select coalesce(max(codauditoria), 0) from auditoria").toString();
+    QSqlDatabase conn = db().db();
+    ASSERT_TRUE(Audit::identify(conn));
+    receipt([&](ScreenDriver& r) {
+        pay(r, "30,00");
+        r.focus("grdPagamentos");
+        r.find<QAction>("actExcluirLancamento")->trigger();
+    });
+    const QString codrec = db().scalar("select codrec from contasreceber").toString();
+    const auto entry = [&](const QString& where) {
+        return db().scalar("select concat_ws('|', codusur, usuario, operacao, codcli, codlote, antes, depois)"
+                           " from auditoria where codauditoria > " + since + " and " + where + " order by codauditoria")
+            .toString();
+    };
+    const QString taken = entry("tabela = 'contasreceber' and operacao = 'INCLUSAO' and chave = " + codrec);
+    EXPECT_TRUE(taken.startsWith(QString("1|ADMIN|INCLUSAO|%1|5|").arg(codcli))) << qPrintable(taken);
+    EXPECT_TRUE(taken.contains("vlliq=30.0000")) << qPrintable(taken);
+    EXPECT_TRUE(entry("tabela = 'contasreceber' and operacao = 'ALTERACAO' and chave = " + codrec).contains("ativo=N"));
+    EXPECT_EQ(db().scalar("select group_concat(concat(substring_index(antes, 'vlrepasse=', -1), '>',"
+                          " substring_index(depois, 'vlrepasse=', -1)) order by codauditoria separator ' ')"
+                          " from auditoria where tabela = 'clientekit' and chave = 50 and codauditoria > " + since)
+                  .toString(),
+              "100.0000; vlfalta=NULL>70.0000; vlfalta=NULL 70.0000; vlfalta=NULL>100.0000; vlfalta=NULL");
+
+    // A statement typed in a database client: the account and "fora do programa".
+    Session::CodUsuarioLogado.clear();
+    ASSERT_TRUE(Audit::identify(conn));
+    db().exec("update clientekit set vlrepasse = 1 where codclientekit = 50");
+    EXPECT_TRUE(entry("tabela = 'clientekit' and depois like '%vlrepasse=1.0000%'")
+                    .contains(QRegularExpression("^[^|]+@[^|]+ - fora do programa\\|ALTERACAO\\|")))
+        << qPrintable(entry("tabela = 'clientekit' and depois like '%vlrepasse=1.0000%'"));
+
+    QSqlQuery q(conn);
+    EXPECT_FALSE(q.exec("update auditoria set usuario = 'OUTRO'"));
+    EXPECT_FALSE(q.exec("delete from auditoria"));
+    EXPECT_EQ(db().scalar("select count(*) from auditoria where usuario = 'OUTRO'").toInt(), 0);
+}
+
+// Taking or cancelling a payment is a right of its own, checked when it is asked for: the
+// profile's change counts while the receipt is open.
+TEST_F(RecebeValor, APaymentIsRefusedToAProfileWithoutTheRight)
+{
+    restrictClerk(db(), {"OpClientes", "ReceberPagamento"});
+    Session::CodUsuarioLogado = "7";
+    receipt([&](ScreenDriver& r) {
+        pay(r, "30,00");
+        EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+        db().exec("delete from perfildireito where direito = 'ReceberPagamento'");
+        pay(r, "20,00");
+        r.focus("grdPagamentos");
+        r.find<QAction>("actExcluirLancamento")->trigger();
+    });
+    Session::CodUsuarioLogado = "1";
+    EXPECT_EQ(messages->texts(), QStringList(2, "Seu perfil não permite esta operação."));
+    EXPECT_EQ(receivables(), 1);
+    EXPECT_EQ(balance(), "70.0000");
+    EXPECT_EQ(db().scalar("select ativo from contasreceber").toString(), "S");
 }
 
 TEST_F(RecebeValor, CreditAnalysisListsTheBranchsReceivablesAndNoCancelledPayment)

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include "registry/TfrmCadastroContaGerencial.h"
+#include "support/Clerk.h"
 #include "support/TempConfig.h"
 #include "ui/DbWidgets.h"
 
@@ -252,3 +253,20 @@ TEST_F(Parametros, CommissionBandsAndAccountsOpenOverTheScreen)
 }
 
 }  // namespace
+
+// The management accounts reached from the parameters are the same screen as their command, under
+// the same right, read when asked for.
+TEST_F(Parametros, TheManagementAccountsOpenFromHereOnlyWithTheirRight)
+{
+    restrictClerk(database(), {"OpParametros"});
+    Session::CodUsuarioLogado = "7";
+    open();
+    auto* conta = driver->find<QAction>("actCadastrarConta");
+    EXPECT_FALSE(driveModal([&] { conta->trigger(); }, [](ScreenDriver&) {}, false));
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite acessar esta tela."});
+
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'OpContasGer')");
+    EXPECT_TRUE(driveModal([&] { conta->trigger(); },
+                           [](ScreenDriver& d) { EXPECT_EQ(d.screen()->windowTitle(), "Cadastro de Contas Gerenciais"); }));
+    Session::CodUsuarioLogado = "1";
+}

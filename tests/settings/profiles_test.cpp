@@ -65,8 +65,8 @@ TEST_F(Perfis, ANewProfileHasEveryRightUntilRestricted)
     auto* combo = driver->find<DbLookupCombo>("cbperfil");
     EXPECT_GE(combo->findText("CAIXA"), 0) << "the users screen offers the new profile at once";
 
-    Session::CodUsuarioLogado = "2";
-    Session::PerfilUsuarioLogado = caixa;
+    database().exec("update cadusuario set perfil = " + caixa + " where codusur = 7");
+    Session::CodUsuarioLogado = "7";
     EXPECT_FALSE(Rights::may("OpUsuarios"));
     EXPECT_FALSE(Rights::may(Rights::ExcluirCliente));
     EXPECT_TRUE(Rights::may("OpClientes"));

@@ -6,6 +6,7 @@
 #include "db/PasswordHash.h"
 #include "ui/DbWidgets.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 namespace {
@@ -172,3 +173,47 @@ TEST_F(Usuarios, EmployeeListIsReadAgainOnClick)
 }
 
 }  // namespace
+
+// The administrator stays active, and a user is saved only on a profile that exists: neither is
+// written, and the row stays in editing for the user to put right.
+TEST_F(Usuarios, TheAdministratorStaysActiveAndAUserGetsOnlyAnExistingProfile)
+{
+    const struct {
+        const char* login;
+        const char* profile;  // typed in the profile's edit; null: left as it is
+        bool untickActive;
+        const char* message;  // null: saved
+    } cases[] = {
+        {"ADMIN", nullptr, true, "O usuário ADMIN não pode ser desativado."},
+        {"MARIA", "9", false, "Perfil não cadastrado. Escolha um perfil existente."},
+        {"MARIA", "", false, "Perfil não cadastrado. Escolha um perfil existente."},
+        {"MARIA", "0", false, "Perfil não cadastrado. Escolha um perfil existente."},
+        {"MARIA", "1", true, nullptr},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + " " + (c.profile ? c.profile : "-"));
+        messages->clear();
+        pick(c.login);
+        const QString before = text(QString("select concat_ws('|', perfil, status) from cadusuario where login = '%1'").arg(c.login));
+        driver->click("btnAlterar");
+        if (c.profile) {
+            driver->type("edtperfil", c.profile);
+            if (!*c.profile)
+                driver->key(Qt::Key_Delete);
+        }
+        if (c.untickActive)
+            driver->find<QAbstractButton>("chkstatus")->click();
+        driver->click("btnSalvar");
+        const QString after = text(QString("select concat_ws('|', perfil, status) from cadusuario where login = '%1'").arg(c.login));
+        if (c.message) {
+            EXPECT_EQ(messages->texts(), QStringList{c.message});
+            EXPECT_TRUE(editing());
+            EXPECT_EQ(after, before);
+            driver->click("btnCancelar");
+        } else {
+            EXPECT_TRUE(messages->shown().isEmpty()) << qPrintable(messages->texts().join(" | "));
+            EXPECT_EQ(after, "1|N");
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // commission, the payment and the remainder, and leaving.
 
 #include "settlement_fixture.h"
+#include "support/Clerk.h"
 
 #include "db/DemoData.h"
 #include "db/FixedPoint.h"
@@ -360,6 +361,21 @@ TEST_F(CardSettlementScreen, PaymentAboveTheAmountDueOrUnreadableIsRefusedBefore
     database().exec("update cadparametos set contavendamerc = null");
     lanca("10");
     EXPECT_EQ(messages->lastText(), "Informe a conta de venda de mercadoria na rotian de parametros");
+    EXPECT_TRUE(receivables().isEmpty());
+    Q_UNUSED(s);
+}
+
+// Receiving a payment on a card is a right of its own, read when the payment is entered.
+TEST_F(CardSettlementScreen, APaymentIsRefusedToAProfileWithoutTheRight)
+{
+    restrictClerk(database(), {"OpPrestContas"});
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    ScreenDriver& s = abre();
+    const QString user = Session::CodUsuarioLogado;
+    Session::CodUsuarioLogado = "7";
+    lanca("30,00");
+    Session::CodUsuarioLogado = user;
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
     EXPECT_TRUE(receivables().isEmpty());
     Q_UNUSED(s);
 }

@@ -1,6 +1,7 @@
 // "Listagem" of the trip settlement: the pads, linking each to its customer, unlinking, deleting.
 
 #include "settlement_fixture.h"
+#include "support/Clerk.h"
 
 #include "db/Dataset.h"
 #include "settlement/TabListagem.h"
@@ -152,6 +153,32 @@ TEST_F(Settlement, ZeroCustomerCountsAsUnlinkedWhenSettlingAndAsLinkedWhenDeleti
     EXPECT_EQ(count("select count(*) from cadbloco"), 0);
     EXPECT_EQ(count("select count(*) from cadblocoitens"), 0);
     EXPECT_EQ(driver->rowCount("DBGrid1"), 0);
+}
+
+// Giving a pad its customer, or taking it away, is a right of its own, read when asked for.
+TEST_F(Settlement, LinkingAndUnlinkingACustomerNeedTheRight)
+{
+    restrictClerk(database(), {"OpPrestContas"});
+    const int cliente = addCustomer("MARIA DAS DORES");
+    const int pad = addPad(1, 1);
+    Session::CodUsuarioLogado = "7";
+    open();
+    settlePad(0);
+    EXPECT_NE(padField(pad, "codcli"), n(cliente)) << "refused before the customer is asked for";
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
+
+    database().exec(QString("update cadbloco set codcli = %1 where codbloco = %2").arg(cliente).arg(pad));
+    messages->clear();
+    action("DesvincularCliente")->trigger();
+    EXPECT_EQ(padField(pad, "codcli"), n(cliente));
+    EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."}) << "refused before the question";
+
+    database().exec("insert into perfildireito (codperfil, direito) values (2, 'VincularCliente')");
+    messages->clear();
+    messages->answer(Button::Yes);
+    action("DesvincularCliente")->trigger();
+    EXPECT_EQ(padField(pad, "codcli"), "0");
+    Session::CodUsuarioLogado = "1";
 }
 
 TEST_F(Settlement, PadNeverLinkedIsDeletedAfterOneQuestion)

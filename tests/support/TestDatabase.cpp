@@ -92,7 +92,13 @@ QVariant TestDatabase::scalar(const QString& sql) const
 
 TestDatabase* DatabaseSuite::db_ = nullptr;
 
-void DatabaseSuite::SetUpTestSuite() { db_ = new TestDatabase(true, true); }
+void DatabaseSuite::SetUpTestSuite()
+{
+    db_ = new TestDatabase(true, true);
+    // The clerk the suites work as (user 7): rights are read from his row at each check, so he
+    // exists, active, on the administrators' profile. In no branch, so no users list shows him.
+    db_->exec("insert into cadusuario (codusur, login, perfil, status) values (7, 'OPERADOR', 1, 'S')");
+}
 
 void DatabaseSuite::TearDownTestSuite()
 {

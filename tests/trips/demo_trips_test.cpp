@@ -53,6 +53,14 @@ TEST(DemoTrips, ASecondDemoRunWritesNothing)
     const QString before = db.scalar(counts).toString();
     EXPECT_EQ(DemoData::fillOnce(conn, 1, &error), DemoData::Outcome::AlreadyThere) << qPrintable(error);
     EXPECT_EQ(db.scalar(counts).toString(), before);
+
+    // The audit tells who entered the sample's money, from which workstation, and nothing else
+    // stays named to the connection.
+    EXPECT_EQ(db.scalar("select group_concat(distinct concat(usuario, '@', estacao) order by usuario)"
+                        " from auditoria where tabela in ('contasreceber', 'contaspagar', 'despesaviagem', 'cadbloco')")
+                  .toString(),
+              "ADMIN@ESCRITORIO-01,VENDAS@EXPEDICAO-01");
+    EXPECT_TRUE(db.scalar("select @ventora_login").isNull());
 }
 
 // A database with customers of its own, or a large demo load that stopped before its last step,

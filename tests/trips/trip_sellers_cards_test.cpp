@@ -2,6 +2,7 @@
 // Cobrar / Repasse").
 
 #include "trips_fixture.h"
+#include "support/Clerk.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -124,8 +125,15 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
     ASSERT_EQ(s.rowCount("grdFichas"), 2) << "refreshed on leaving";
     EXPECT_EQ(s.cell("grdFichas", 0, 5), "1.234,56");
 
-    // "Excluir lançamento" removes the card chosen.
+    // "Excluir lançamento" removes the card chosen, for a profile with that right only.
     s.find<QAbstractItemView>("grdFichas")->setCurrentIndex(s.find<QAbstractItemView>("grdFichas")->model()->index(0, 0));
+    restrictClerk(database(), {"OpViagem"});
+    const QString user = Session::CodUsuarioLogado;
+    Session::CodUsuarioLogado = "7";
+    s.find<QAction>("ExcluirLancamento")->trigger();
+    Session::CodUsuarioLogado = user;
+    EXPECT_EQ(messages->lastText(), "Seu perfil não permite esta operação.");
+    EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 2);
     s.find<QAction>("ExcluirLancamento")->trigger();
     EXPECT_EQ(s.rowCount("grdFichas"), 1);
     EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);

@@ -204,3 +204,29 @@ CREATE TABLE IF NOT EXISTS cadregimerecolhimento (
   descricao varchar(100),
   PRIMARY KEY (codreg)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
+
+-- Who moved money: one row per change of the money tables, the customer
+-- links of pads, users, profiles and rights, written by those tables'
+-- triggers (see the program's audit unit), never by a screen. usuario is the
+-- program's login, or the database account followed by "fora do programa"
+-- for a change made outside the program; antes and depois hold the recorded
+-- columns as "column=value; ...". The rows cannot be changed or deleted.
+CREATE TABLE IF NOT EXISTS auditoria (
+  codauditoria bigint NOT NULL AUTO_INCREMENT,
+  dthora datetime NOT NULL,
+  codusur int,
+  usuario varchar(200),
+  estacao varchar(100),
+  operacao varchar(10),
+  tabela varchar(40),
+  chave bigint,
+  codcli int,
+  codlote int,
+  antes text,
+  depois text,
+  PRIMARY KEY (codauditoria),
+  KEY idx_auditoria_dthora (dthora),
+  KEY idx_auditoria_usuario (codusur, dthora),
+  KEY idx_auditoria_codcli (codcli, dthora),
+  KEY idx_auditoria_codlote (codlote, dthora)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;

@@ -1,6 +1,7 @@
 // ventora-db: creates, upgrades, checks and fills a VENTORA database, and reads or writes the
 // program's settings file, and takes and restores backups. The database password comes from
 // VENTORA_DB_PASSWORD only.
+#include "db/AppAccount.h"
 #include "db/AppConfig.h"
 #include "db/Backup.h"
 #include "db/Database.h"
@@ -133,6 +134,35 @@ int initLocal()
     return fail("the start-up script (lib/ventora/run) is not beside this program");
 }
 
+// The application account: created (init always; upgrade when asked) or brought up to the
+// database's tables. A password generated here is printed once, with the settings lines that give
+// a workstation the account.
+int applicationAccount(QSqlDatabase& db, const QCommandLineParser& p, const QString& database, bool create)
+{
+    const QString user = p.value("app-user");
+    const QString host = p.value("app-host");
+    QString error;
+    const std::optional<bool> there = AppAccount::exists(db, user, host, &error);
+    if (!there)
+        return fail("application account: " + error);
+    if (!*there && !create) {
+        say("no application account " + user + "@" + host + ": the program still connects as its settings say;"
+            " create it with: ventora-db upgrade --create-app-account");
+        return 0;
+    }
+    QString password = qEnvironmentVariable("VENTORA_APP_PASSWORD");
+    const bool generated = !*there && password.isEmpty();
+    if (generated)
+        password = PasswordHash::randomPassword(24);
+    if (!AppAccount::grant(db, database, user, host, password, &error))
+        return fail("application account " + user + "@" + host + ": " + error);
+    say("application account " + user + "@" + host + " may read and write the rows of " + database + " and nothing else");
+    if (generated)
+        say("give each workstation the account in its settings file (ventora.ini):\n[database]\nuser=" + user
+            + "\npassword=" + password);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,14 +187,18 @@ int main(int argc, char** argv)
         "            was taken from; --replace replaces a database that holds data after taking a copy\n"
         "            of it into --folder), then check it\n"
         "The password is read from the environment variable VENTORA_DB_PASSWORD.\n"
-        "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.");
+        "init takes the administrator's password from VENTORA_ADMIN_PASSWORD, or generates one.\n"
+        "init creates the application account the program connects with (--app-user, default ventora),\n"
+        "upgrade brings its rights up to the tables (--create-app-account creates it); its password comes\n"
+        "from VENTORA_APP_PASSWORD, or is generated and printed once.");
     p.addHelpOption();
     p.addVersionOption();
     p.addPositionalArgument("command", "init | upgrade | check | demo | config | backup | restore");
     p.addOption({"host", "database server", "host", "127.0.0.1"});
     p.addOption({"port", "server port", "port", QString::number(AppConfig::dbPort())});
     p.addOption({"socket", "Unix socket of the server", "path"});
-    p.addOption({"user", "database user", "user", AppConfig::dbUser()});
+    // The administrator's account: the settings file holds the program's own, which may change no schema.
+    p.addOption({"user", "database administrator account", "user", "root"});
     p.addOption({"database", "database name", "name", "dozodo"});
     p.addOption({"pictures-folder", "init: folder for product and logo pictures", "path"});
     p.addOption({"scale", "demo: multiply customers and products by N", "N", "1"});
@@ -174,6 +208,10 @@ int main(int argc, char** argv)
     p.addOption({"daily", "backup: only when the folder holds none of today"});
     p.addOption({"replace", "restore: replace a database that holds data"});
     p.addOption({"local", "init: this user's own database server on this machine"});
+    p.addOption({"app-user", "init, upgrade: the application account", "name", AppAccount::kDefaultUser});
+    p.addOption({"app-host", "init, upgrade: the hosts the application account connects from", "host",
+                 AppAccount::kDefaultHost});
+    p.addOption({"create-app-account", "upgrade: create the application account when missing"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -289,7 +327,7 @@ int main(int argc, char** argv)
         say("database " + dbName + " ready");
         if (!hadAdmin && generated)
             say("administrator login: ADMIN  password: " + seed.adminPassword.toLower());
-        return 0;
+        return applicationAccount(db, p, dbName, true);
     }
     if (command == "upgrade") {
         QStringList log;
@@ -298,7 +336,7 @@ int main(int argc, char** argv)
         for (const QString& l : log)
             say(l);
         say(log.isEmpty() ? "database " + dbName + " is up to date" : "database " + dbName + " upgraded");
-        return 0;
+        return applicationAccount(db, p, dbName, p.isSet("create-app-account"));
     }
     if (command == "check") {
         QList<Schema::Difference> diffs;
