@@ -16,6 +16,8 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Session.h"
+#include "db/SqlHelpers.h"
+#include "db/Text.h"
 #include "db/StartupConnection.h"
 #include "registry/TfmrPesquisaRota.h"
 #include "finance/TfrmInadiplencia.h"
@@ -52,6 +54,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <cstdio>
@@ -325,6 +328,35 @@ void shootPadPreviews(const QString& folder)
     shootPreview(TfrmContratoBrutos(row).build(), "TfrmContratoBrutos", folder);
     shootPreview(TfrmPrestacaoContas(row).build(), "TfrmPrestacaoContas", folder);
     shootPreview(std::optional<TextDocument>(fichasCadastro(row.rota, 1, 1)), "FichasCadastro", folder);
+
+    // A kit of 53 lines, as offices assemble them: made for the pictures in a transaction that is
+    // rolled back, so the database stays as it was.
+    QSqlDatabase db = Db::connection();
+    if (!db.transaction()) {
+        std::fprintf(stderr, "  53-line kit: no transaction\n");
+        return;
+    }
+    PadListRow grande = row;
+    grande.descricao = QStringLiteral("KIT DE 53 PEÇAS");
+    const bool made =
+        q.exec("insert into cadkit (descricao, qtitens, dtkit, codusuario, usuario) values ('KIT DE 53 PEÇAS', 53,"
+               " current_date, 1, 'ADMIN')")
+        && q.exec("select last_insert_id()") && q.next() && !(grande.codkit = q.value(0).toString()).isEmpty()
+        && q.exec("insert into cadbloco (descricao, codviagem, codlote, codkit, numficha, dtsaida, dtprevisao, codusur,"
+                  " usuario, totalkit, vltotal, qtkits) select 'KIT DE 53 PEÇAS', codviagem, codlote, " + grande.codkit
+                  + ", 1, dtsaida, dtprevisao, codusur, usuario, 0, 0, 1 from cadbloco where codviagem = "
+                  + SomenteNumeros(row.codviagem) + " order by codbloco limit 1")
+        && q.exec("insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
+                  " select b.codbloco, b.codlote, p.codprod, 1, p.punit, p.punit, p.percomis, p.psugestao from cadprod p"
+                  " join cadbloco b on b.codkit = " + grande.codkit + " order by p.codprod limit 53");
+    if (made) {
+        shootPreview(TfrmRelKit(grande).build(), "TfrmRelKit-53", folder);
+        shootPreview(TfrmContratoBrutos(grande).build(), "TfrmContratoBrutos-53", folder);
+        shootPreview(TfrmPrestacaoContas(grande).build(), "TfrmPrestacaoContas-53", folder);
+    } else {
+        std::fprintf(stderr, "  53-line kit: %s\n", qPrintable(q.lastError().text()));
+    }
+    db.rollback();
 }
 
 void loginAsFirstUser()

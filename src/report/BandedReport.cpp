@@ -144,6 +144,18 @@ QSizeF BandedPage::table(QPointF at, const BandTable& t)
     return QSizeF(width, height);
 }
 
+void BandTable::shrinkTo(double height, int rows)
+{
+    const double fit = height / (std::max(rows, minimumRows) + 1);
+    if (fit >= rowHeight)
+        return;
+    rowHeight = fit;
+    // Type of about four fifths of the row, in quarter points.
+    const double points = std::floor(fit * 72 / 25.4 * 0.8 * 4) / 4;
+    font.points = std::min(font.points, points);
+    titleFont.points = std::min(titleFont.points, points);
+}
+
 QStringList BandedPage::texts() const
 {
     QStringList out;

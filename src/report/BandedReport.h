@@ -45,6 +45,10 @@ struct BandTable {
     double rowHeight = 4;  // mm, the title row included
     BandFont font{8, false};
     BandFont titleFont{8, true};
+
+    // Lowers the rows, and the type with them, so the table of `rows` rows (the minimum when it is
+    // more) and its title row fits `height` mm; a table that fits already keeps its size.
+    void shrinkTo(double height, int rows);
 };
 
 class BandedPage {
