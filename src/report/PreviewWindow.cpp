@@ -138,8 +138,8 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(Zoom(i)); });
     bar->addSeparator();
 
-    // The system's queues; the one last used for this kind of report comes chosen, else the
-    // dot-matrix queue of the settings for text reports, else the system's default.
+    // The system's queues; the one last chosen for this kind of report comes chosen, else the
+    // system's default ("Matricial" then uses the settings' dot-matrix queue).
     printerBox_ = new QComboBox(bar);
     printerBox_->setObjectName("previewPrinter");
     printerBox_->setAccessibleName(tr("Impressora"));
@@ -147,9 +147,7 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     printerBox_->addItem(tr("(padrão do sistema)"), QString());
     for (const QString& queue : Printing::queues())
         printerBox_->addItem(queue, queue);
-    QString last = PrintSettings::lastPrinter(doc_->title());
-    if (last.isEmpty() && dynamic_cast<const TextDocument*>(doc_.get()))
-        last = PrintSettings::matrixQueue();
+    const QString last = PrintSettings::lastPrinter(doc_->title());
     if (!last.isEmpty()) {
         if (printerBox_->findData(last) < 0)
             printerBox_->addItem(last, last);  // not known now: kept, so printing says so
@@ -347,10 +345,12 @@ bool PreviewWindow::printWithDialog()
     dialog.setMinMax(1, doc_->pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (printer.outputFormat() == QPrinter::NativeFormat)
-        rememberQueue(printer.printerName());
+    // A printer picked in the dialog is for this print only: the list's choice is what "Imprimir"
+    // and "Matricial" use, and a graphic printer must not become the dot-matrix bytes' queue.
     if (!Printing::print(*doc_, printer)) {
-        Messages::error(Printing::refusedQueue(printer.printerName()));
+        Messages::error(printer.outputFormat() == QPrinter::PdfFormat
+                            ? tr("Não foi possível gravar o arquivo %1.").arg(printer.outputFileName())
+                            : Printing::refusedQueue(printer.printerName()));
         return false;
     }
     return true;

@@ -363,29 +363,11 @@ std::unique_ptr<Printable> TextDocument::clone() const { return std::make_unique
 
 void TextDocument::makePagesWith(PageMaker next)
 {
-    auto growth = std::make_shared<Growth>();
-    growth->pages = pages();
-    growth->next = std::move(next);
+    growth_ = Growth::after(pages(), std::move(next));
     pages_.clear();
-    growth_ = std::move(growth);
 }
 
 bool TextDocument::buildMore() const
 {
-    if (!growth_ || !growth_->next || growth_->busy)
-        return false;
-    TextDocument sheet(setup_);
-    growth_->busy = true;
-    const Step step = growth_->next(sheet);
-    growth_->busy = false;
-    if (step == Step::Failed) {
-        // What was made of the failed step is left out: a page is whole or absent.
-        growth_->failed = true;
-        growth_->next = nullptr;
-        return false;
-    }
-    growth_->pages += sheet.pages_;
-    if (step == Step::Done)
-        growth_->next = nullptr;
-    return true;
+    return growth_ && growth_->makeMore(TextDocument(setup_), [](const TextDocument& sheet) { return sheet.pages_; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/PageGrowth.h"
 #include "report/Printable.h"
 
 #include <QColor>
@@ -122,8 +123,8 @@ public:
     // then join this one's) and says whether more are to come, or that it failed. Copies of the
     // document share the pages made and the maker. Such pages have no page heading and their texts
     // do not count the pages ("&page&" stays as it is).
-    enum class Step { More, Done, Failed };
-    using PageMaker = std::function<Step(TextDocument& sheet)>;
+    using Step = PageStep;
+    using PageMaker = PageGrowth<TextPage, TextDocument>::Maker;
     void makePagesWith(PageMaker next);
 
     // The widest extent of the document in columns: its own width, or more where a text ends
@@ -141,12 +142,7 @@ public:
     bool buildMore() const override;
 
 private:
-    struct Growth {
-        QList<TextPage> pages;
-        PageMaker next;  // empty once the last page is made
-        bool failed = false;
-        bool busy = false;
-    };
+    using Growth = PageGrowth<TextPage, TextDocument>;
 
     void place(int line, TextAlign align, double anchor, QString text, TextStyle style);
     void layOut(TextRun& run) const;

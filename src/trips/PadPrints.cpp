@@ -38,7 +38,7 @@ TextDocument fichasCadastro(const QString& rota, int first, int last)
     };
 
     // The sheets are made as the preview or the printer needs them: any range opens at once.
-    auto numero = std::make_shared<int>(first);
+    auto numero = std::make_shared<qint64>(first);  // wide enough to pass the last number
     doc.makePagesWith([rota, last, numero, campos](TextDocument& folhas) {
         const TextStyle titulo{15, true};
         const TextStyle linha{15, false};

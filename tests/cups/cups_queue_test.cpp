@@ -137,10 +137,9 @@ TEST_F(Cups, ThePrinterChoiceListsTheQueuesAndRemembersOnePerKindOfReport)
     }
     PreviewWindow again(sampleBandedReport());
     EXPECT_EQ(again.findChild<QComboBox*>("previewPrinter")->currentText(), pdfQueue().name);
-    config.set("printing/matrix_queue", rawQueue().name);
     PreviewWindow other(sampleTextReport(5));
-    EXPECT_EQ(other.findChild<QComboBox*>("previewPrinter")->currentText(), rawQueue().name)
-        << "another kind of report keeps its own";
+    EXPECT_EQ(other.findChild<QComboBox*>("previewPrinter")->currentData().toString(), QString())
+        << "another kind of report keeps its own choice: none yet, the system's default";
 }
 
 TEST_F(Cups, AQueueThatRefusesOrDoesNotExistSaysSoOnce)
@@ -150,7 +149,7 @@ TEST_F(Cups, AQueueThatRefusesOrDoesNotExistSaysSoOnce)
     config.set("printing/matrix_output", "queue");
     const TextDocument doc = sampleTextReport(5);
     for (const QString& queue : {refusing, QStringLiteral("VENTORA_FILA_INEXISTENTE")}) {
-        config.set("printing/matrix_queue", queue);
+        config.set("printing/last_printer/" + doc.title(), queue);
         PreviewWindow w(doc);
         for (auto print : {&PreviewWindow::printOnMatrix, &PreviewWindow::printOnQueue}) {
             messages->clear();

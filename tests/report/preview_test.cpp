@@ -186,13 +186,14 @@ TEST(Preview, ARefusedOrMissingQueueGivesOneMessage)
     lp.close();
     lp.setPermissions(lp.permissions() | QFile::ExeOwner);
     config.set("printing/lp_program", lp.fileName());
-    config.set("printing/matrix_queue", "LX300");
     TextDocument doc = pages(1);
     doc.finish();
+    // A queue chosen before for this kind of report, which the system no longer has.
+    config.set("printing/last_printer/" + doc.title(), "LX300");
     PreviewWindow w(doc);
     auto* printer = w.findChild<QComboBox*>("previewPrinter");
     ASSERT_NE(printer, nullptr);
-    EXPECT_EQ(printer->currentText(), "LX300") << "the settings' dot-matrix queue comes chosen";
+    EXPECT_EQ(printer->currentText(), "LX300") << "the queue last chosen comes chosen";
 
     const struct {
         const char* how;
