@@ -16,6 +16,8 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/Session.h"
+#include "db/SqlHelpers.h"
+#include "db/Text.h"
 #include "db/StartupConnection.h"
 #include "registry/TfmrPesquisaRota.h"
 #include "finance/TfrmInadiplencia.h"
@@ -52,6 +54,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <cstdio>
@@ -246,7 +249,8 @@ void shoot(QWidget* w, const QString& folder, const QString& suffix = {})
 }
 
 // The first page of a report in its preview window, as Preview-<name>.png.
-void shootPreview(const Printable* doc, const char* name, const QString& folder)
+void shootPreview(const Printable* doc, const char* name, const QString& folder,
+                  PreviewWindow::Zoom zoom = PreviewWindow::Zoom::FitWidth)
 {
     if (!doc) {
         std::fprintf(stderr, "  preview %s: not built\n", name);
@@ -254,7 +258,7 @@ void shootPreview(const Printable* doc, const char* name, const QString& folder)
     }
     PreviewWindow window(*doc);
     window.resize(1000, 760);
-    window.setZoom(PreviewWindow::Zoom::FitWidth);
+    window.setZoom(zoom);
     window.show();
     window.showPage(0);
     settle();
@@ -272,9 +276,10 @@ void shootPreview(const std::optional<TextDocument>& doc, const char* name, cons
     shootPreview(doc ? &*doc : nullptr, name, folder);
 }
 
-void shootPreview(const std::optional<BandedReport>& doc, const char* name, const QString& folder)
+void shootPreview(const std::optional<BandedReport>& doc, const char* name, const QString& folder,
+                  PreviewWindow::Zoom zoom = PreviewWindow::Zoom::FitWidth)
 {
-    shootPreview(doc ? &*doc : nullptr, name, folder);
+    shootPreview(doc ? &*doc : nullptr, name, folder, zoom);
 }
 
 // The settlement printouts of the trip that came back last.
@@ -325,6 +330,47 @@ void shootPadPreviews(const QString& folder)
     shootPreview(TfrmContratoBrutos(row).build(), "TfrmContratoBrutos", folder);
     shootPreview(TfrmPrestacaoContas(row).build(), "TfrmPrestacaoContas", folder);
     shootPreview(std::optional<TextDocument>(fichasCadastro(row.rota, 1, 1)), "FichasCadastro", folder);
+
+    // A kit of 53 lines, as offices assemble them: made for the pictures in a transaction that is
+    // rolled back, so the database stays as it was.
+    QSqlDatabase db = Db::connection();
+    if (!db.transaction()) {
+        std::fprintf(stderr, "  53-line kit: no transaction\n");
+        return;
+    }
+    PadListRow grande = row;
+    grande.descricao = QStringLiteral("KIT DE 53 PEÇAS");
+    // Products enough for the kit: copies of the demo's, numbered.
+    QString ultimo;
+    const bool made = q.exec("select coalesce(max(codprod), 0) from cadprod") && q.next()
+        && !(ultimo = q.value(0).toString()).isEmpty()
+        && q.exec("insert into cadprod (descricao, Referencia, punit, psugestao, percomis, pcusto, codsecao, codfilial)"
+                  " select concat(p.descricao, ' ', n.n), concat(coalesce(p.Referencia, ''), '-', n.n), p.punit,"
+                  " p.psugestao, p.percomis, p.pcusto, p.codsecao, p.codfilial from cadprod p cross join (select 1 n"
+                  " union all select 2 union all select 3 union all select 4 union all select 5 union all select 6"
+                  " union all select 7 union all select 8 union all select 9 union all select 10) n"
+                  " order by n.n, p.codprod limit 53")
+        && q.exec("insert into cadkit (descricao, qtitens, dtkit, codusuario, usuario) values ('KIT DE 53 PEÇAS', 53,"
+               " current_date, 1, 'ADMIN')")
+        && q.exec("select last_insert_id()") && q.next() && !(grande.codkit = q.value(0).toString()).isEmpty()
+        && q.exec("insert into cadbloco (descricao, codviagem, codlote, codkit, numficha, dtsaida, dtprevisao, codusur,"
+                  " usuario, totalkit, vltotal, qtkits) select 'KIT DE 53 PEÇAS', codviagem, codlote, " + grande.codkit
+                  + ", 1, dtsaida, dtprevisao, codusur, usuario, 0, 0, 1 from cadbloco where codviagem = "
+                  + SomenteNumeros(row.codviagem) + " order by codbloco limit 1")
+        && q.exec("insert into cadblocoitens (codbloco, codlote, codprod, qt, punit, vlliq, perccomissao, prsugerido)"
+                  " select b.codbloco, b.codlote, p.codprod, 1, p.punit, p.punit, p.percomis, p.psugestao from cadprod p"
+                  " join cadbloco b on b.codkit = " + grande.codkit + " where p.codprod > " + ultimo
+                  + " order by p.codprod");
+    if (made) {
+        // The whole sheet: that everything fits is what the pictures show.
+        const auto inteira = PreviewWindow::Zoom::FitPage;
+        shootPreview(TfrmRelKit(grande).build(), "TfrmRelKit-53", folder, inteira);
+        shootPreview(TfrmContratoBrutos(grande).build(), "TfrmContratoBrutos-53", folder, inteira);
+        shootPreview(TfrmPrestacaoContas(grande).build(), "TfrmPrestacaoContas-53", folder, inteira);
+    } else {
+        std::fprintf(stderr, "  53-line kit: %s\n", qPrintable(q.lastError().text()));
+    }
+    db.rollback();
 }
 
 void loginAsFirstUser()

@@ -13,7 +13,8 @@ QString valor(double v) { return padLeft(formatFloat(QStringLiteral("##,##0.00")
 void imprimeBlocoCliente(BodyLines& body, const ClienteTotais& c)
 {
     body.print(1, c.codcli);
-    body.print(10, c.cliente);
+    // The name ends one blank before the CPF's column.
+    body.print(10, c.cliente.left(70 - 10 - 1));
     body.print(70, c.cpf);
     body.advance();
     body.print(1, QStringLiteral("VL.KIT....:"));

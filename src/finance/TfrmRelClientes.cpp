@@ -4,6 +4,7 @@
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
+#include "finance/RelClientesBlock.h"
 #include "report/BodyLines.h"
 #include "report/Preview.h"
 #include "ui/DataGrid.h"
@@ -26,11 +27,6 @@ const QList<GridColumn> kColumns = {
 
 // The column each "Filtrar por:" choice searches.
 const char* kColunaFiltro[] = {" cadcliente.cliente ", " cadcliente.cpf ", " cadcliente.rg "};
-
-QString valor(const Dataset& rows, int row, const char* field)
-{
-    return padLeft(formatFloat(QStringLiteral("##,##0.00"), rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))).toDouble()), 10);
-}
 
 }  // namespace
 
@@ -59,27 +55,11 @@ TextDocument relacaoClientes(const Dataset& rows, const QString& login, const QD
 
     // A new page when the line reaches 90: the body's last line is 89.
     BodyLines body(doc, 6, 89);
-    const int codcli = rows.fieldIndex(QStringLiteral("codcli"));
-    const int cliente = rows.fieldIndex(QStringLiteral("cliente"));
-    const int cpf = rows.fieldIndex(QStringLiteral("cpf"));
     for (int row = 0; row < rows.recordCount(); ++row) {
-        body.print(1, rows.valueAt(row, codcli).toString());
-        body.print(10, rows.valueAt(row, cliente).toString());
-        body.print(70, rows.valueAt(row, cpf).toString());
-        body.advance();
-        body.print(1, QStringLiteral("VL.KIT....:"));
-        body.printRight(25, valor(rows, row, "vlkit"));
-        body.print(60, QStringLiteral("VL.VENDIDO:"));
-        body.printRight(85, valor(rows, row, "vlvendido"));
-        body.advance();
-        body.print(1, QStringLiteral("VL.REPASSE:"));
-        body.printRight(25, valor(rows, row, "vlrepasse"));
-        body.print(60, QStringLiteral("VL.FALTA..:"));
-        body.printRight(85, valor(rows, row, "vlfalta"));
-        body.advance();
-        if (body.line() < 87 || body.line() == 89)
-            body.print(1, SeparadorTraco96);
-        body.advance();
+        auto campo = [&](const char* nome) { return rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(nome))); };
+        imprimeBlocoCliente(body, {campo("codcli").toString(), campo("cliente").toString(), campo("cpf").toString(),
+                                   campo("vlkit").toDouble(), campo("vlvendido").toDouble(),
+                                   campo("vlrepasse").toDouble(), campo("vlfalta").toDouble()});
     }
     doc.finish();
     return doc;

@@ -144,6 +144,18 @@ QSizeF BandedPage::table(QPointF at, const BandTable& t)
     return QSizeF(width, height);
 }
 
+void BandTable::shrinkTo(double height, int rows)
+{
+    const double fit = height / (std::max(rows, minimumRows) + 1);
+    if (fit >= rowHeight)
+        return;
+    rowHeight = fit;
+    // Type of about four fifths of the row, in quarter points.
+    const double points = std::floor(fit * 72 / 25.4 * 0.8 * 4) / 4;
+    font.points = std::min(font.points, points);
+    titleFont.points = std::min(titleFont.points, points);
+}
+
 QStringList BandedPage::texts() const
 {
     QStringList out;
@@ -169,31 +181,14 @@ BandedPage& BandedReport::addPage()
 
 void BandedReport::makePagesWith(PageMaker next)
 {
-    auto growth = std::make_shared<Growth>();
-    growth->pages = pages();
-    growth->next = std::move(next);
+    growth_ = Growth::after(pages(), std::move(next));
     pages_.clear();
-    growth_ = std::move(growth);
 }
 
 bool BandedReport::buildMore() const
 {
-    if (!growth_ || !growth_->next || growth_->busy)
-        return false;
-    BandedReport sheet(title_, orientation_, margin_);
-    growth_->busy = true;
-    const Step step = growth_->next(sheet);
-    growth_->busy = false;
-    if (step == Step::Failed) {
-        // What was made of the failed step is left out: a page is whole or absent.
-        growth_->failed = true;
-        growth_->next = nullptr;
-        return false;
-    }
-    growth_->pages += sheet.pages_;
-    if (step == Step::Done)
-        growth_->next = nullptr;
-    return true;
+    return growth_ && growth_->makeMore(BandedReport(title_, orientation_, margin_),
+                                        [](const BandedReport& sheet) { return sheet.pages_; });
 }
 
 QSizeF BandedReport::area() const { return pageLayout().paintRect(QPageLayout::Millimeter).size(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/PageGrowth.h"
 #include "report/Printable.h"
 
 #include <QImage>
@@ -45,6 +46,10 @@ struct BandTable {
     double rowHeight = 4;  // mm, the title row included
     BandFont font{8, false};
     BandFont titleFont{8, true};
+
+    // Lowers the rows, and the type with them, so the table of `rows` rows (the minimum when it is
+    // more) and its title row fits `height` mm; a table that fits already keeps its size.
+    void shrinkTo(double height, int rows);
 };
 
 class BandedPage {
@@ -103,8 +108,8 @@ public:
     // fills the next page or pages of `sheet` (a report on the same paper, whose pages then join
     // this one's) and says whether more are to come, or that it failed. Copies of the report
     // share the pages made and the maker.
-    enum class Step { More, Done, Failed };
-    using PageMaker = std::function<Step(BandedReport& sheet)>;
+    using Step = PageStep;
+    using PageMaker = PageGrowth<BandedPage, BandedReport>::Maker;
     void makePagesWith(PageMaker next);
 
     // Shows the report in the preview (Preview::show).
@@ -121,12 +126,7 @@ public:
     bool buildMore() const override;
 
 private:
-    struct Growth {
-        QList<BandedPage> pages;
-        PageMaker next;  // empty once the last page is made
-        bool failed = false;
-        bool busy = false;  // a page is being made (a message box shown meanwhile runs events)
-    };
+    using Growth = PageGrowth<BandedPage, BandedReport>;
 
     QString title_;
     QPageLayout::Orientation orientation_;

@@ -102,6 +102,7 @@ QByteArray encode(const TextDocument& doc)
     out += char(std::clamp(setup.lines, 1, 127));
 
     State state;
+    doc.buildAll();
     for (const TextPage& page : doc.pages()) {
         QList<TextRun> all = page.runs + page.lineArt(setup.cpi);
         std::stable_sort(all.begin(), all.end(), [](const TextRun& a, const TextRun& b) {

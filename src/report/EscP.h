@@ -11,6 +11,7 @@ class TextDocument;
 // as "-", "+" and "|". Accented letters are printed plain.
 namespace EscP {
 
+// A document still being made is made to its end first (only its pages made when that fails).
 QByteArray encode(const TextDocument& doc);
 
 // A text as the printer's characters: ASCII kept, accented letters plain, "º", "ª" and "°" as

@@ -1,5 +1,6 @@
 #include "report/PreviewWindow.h"
 
+#include "report/PrintSettings.h"
 #include "report/Printers.h"
 #include "report/TextDocument.h"
 #include "ui/Messages.h"
@@ -137,8 +138,28 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(Zoom(i)); });
     bar->addSeparator();
 
+    // The system's queues; the one last chosen for this kind of report comes chosen, else the
+    // system's default ("Matricial" then uses the settings' dot-matrix queue).
+    printerBox_ = new QComboBox(bar);
+    printerBox_->setObjectName("previewPrinter");
+    printerBox_->setAccessibleName(tr("Impressora"));
+    printerBox_->setToolTip(tr("Impressora"));
+    printerBox_->addItem(tr("(padrão do sistema)"), QString());
+    for (const QString& queue : Printing::queues())
+        printerBox_->addItem(queue, queue);
+    const QString last = PrintSettings::lastPrinter(doc_->title());
+    if (!last.isEmpty()) {
+        if (printerBox_->findData(last) < 0)
+            printerBox_->addItem(last, last);  // not known now: kept, so printing says so
+        printerBox_->setCurrentIndex(printerBox_->findData(last));
+    }
+    bar->addWidget(new QLabel(tr(" Impressora "), bar));
+    bar->addWidget(printerBox_);
+    connect(printerBox_, &QComboBox::activated, this, [this] { rememberQueue(chosenQueue()); });
     action("previewPrint", tr("Imprimir..."), QStyle::SP_DialogOkButton, QKeySequence::Print,
            &PreviewWindow::printWithDialog, "document-print");
+    action("previewPrintNow", tr("Imprimir"), QStyle::SP_DialogApplyButton, QKeySequence(),
+           &PreviewWindow::printOnQueue);
     QAction* matrix = action("previewMatrix", tr("Matricial"), QStyle::SP_DriveNetIcon, QKeySequence(),
                              &PreviewWindow::printOnMatrix, "printer");
     if (!dynamic_cast<const TextDocument*>(doc_.get())) {
@@ -284,11 +305,38 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString PreviewWindow::chosenQueue() const { return printerBox_->currentData().toString(); }
+
+void PreviewWindow::rememberQueue(const QString& queue)
+{
+    PrintSettings::setLastPrinter(doc_->title(), queue);
+    int i = printerBox_->findData(queue);
+    if (i < 0) {
+        printerBox_->addItem(queue, queue);
+        i = printerBox_->count() - 1;
+    }
+    printerBox_->setCurrentIndex(i);
+}
+
+bool PreviewWindow::printOnQueue()
+{
+    if (!wholeDocument())
+        return false;
+    QString error, detail;
+    if (!Printing::printOn(*doc_, chosenQueue(), &error, &detail)) {
+        Messages::error(error, detail);
+        return false;
+    }
+    return true;
+}
+
 bool PreviewWindow::printWithDialog()
 {
     if (!wholeDocument())
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    if (!chosenQueue().isEmpty())
+        printer.setPrinterName(chosenQueue());
     printer.setPageLayout(doc_->pageLayout());
     printer.setDocName(doc_->title());
     printer.setFromTo(1, doc_->pageCount());
@@ -297,8 +345,12 @@ bool PreviewWindow::printWithDialog()
     dialog.setMinMax(1, doc_->pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // A printer picked in the dialog is for this print only: the list's choice is what "Imprimir"
+    // and "Matricial" use, and a graphic printer must not become the dot-matrix bytes' queue.
     if (!Printing::print(*doc_, printer)) {
-        Messages::warning(tr("Não foi possível imprimir em %1.").arg(printer.printerName()));
+        Messages::error(printer.outputFormat() == QPrinter::PdfFormat
+                            ? tr("Não foi possível gravar o arquivo %1.").arg(printer.outputFileName())
+                            : Printing::refusedQueue(printer.printerName()));
         return false;
     }
     return true;
@@ -309,9 +361,9 @@ bool PreviewWindow::printOnMatrix()
     const auto* text = dynamic_cast<const TextDocument*>(doc_.get());
     if (!text)
         return false;
-    QString error;
-    if (!Printing::sendToMatrix(*text, &error)) {
-        Messages::warning(error);
+    QString error, detail;
+    if (!Printing::sendToMatrix(*text, &error, chosenQueue(), &detail)) {
+        Messages::error(error, detail);
         return false;
     }
     return true;

@@ -43,6 +43,8 @@ public slots:
 
     // Each returns whether something was printed or written.
     bool printWithDialog();
+    // Prints on the queue of the printer choice as the print dialog would, without asking.
+    bool printOnQueue();
     bool printOnMatrix();
     bool exportPdf();
     bool exportText();
@@ -59,6 +61,9 @@ private:
     // Makes every page left; false (with a warning) when one could not be made.
     bool wholeDocument();
     bool growing() const;
+    // The queue of the printer choice ("" = the system's default), remembered for the report's kind.
+    QString chosenQueue() const;
+    void rememberQueue(const QString& queue);
 
     std::unique_ptr<Printable> doc_;
     int page_ = 0;
@@ -68,6 +73,7 @@ private:
     QSpinBox* pageBox_ = nullptr;
     QLabel* pageCountLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QComboBox* printerBox_ = nullptr;
     QAction* first_ = nullptr;
     QAction* previous_ = nullptr;
     QAction* next_ = nullptr;

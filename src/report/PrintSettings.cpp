@@ -24,6 +24,24 @@ QString lpProgram()
     return v.isEmpty() ? QStringLiteral("lp") : v;
 }
 
+namespace {
+
+// One key per report title; a slash would open a settings group.
+QString lastPrinterKey(QString title)
+{
+    title.replace('/', '_').replace('\\', '_');
+    return QStringLiteral("printing/last_printer/") + title;
+}
+
+}  // namespace
+
+QString lastPrinter(const QString& reportTitle) { return AppConfig::value(lastPrinterKey(reportTitle)).trimmed(); }
+
+void setLastPrinter(const QString& reportTitle, const QString& queue)
+{
+    AppConfig::setValue(lastPrinterKey(reportTitle), queue);
+}
+
 QPageSize paper()
 {
     const QString v = AppConfig::value("printing/paper", "A4").trimmed().toLower();

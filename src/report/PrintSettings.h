@@ -16,6 +16,11 @@ QString matrixDevice();        // printing/matrix_device
 QString matrixFile();          // printing/matrix_file
 QString lpProgram();           // printing/lp_program, "lp" when unset
 
+// The queue last chosen in the preview for reports of that title (printing/last_printer/...),
+// empty when none was.
+QString lastPrinter(const QString& reportTitle);
+void setLastPrinter(const QString& reportTitle, const QString& queue);
+
 QPageSize paper();             // printing/paper: A4 (default), Letter or Legal
 // printing/font (default "Courier New"), falling back to an installed monospaced face.
 QFont monospacedFont(bool bold = false);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace Printing {
@@ -46,6 +48,11 @@ bool print(const Printable& doc, QPrinter& printer)
 }
 
 namespace {
+
+// Bytes to a CUPS queue through lp with the options given (the default destination when queue is
+// empty); false, with lp's own text as the detail, when lp refused them.
+bool submit(const QByteArray& bytes, const QString& queue, const QString& jobTitle, const QStringList& options,
+            QString* error, QString* detail);
 
 // Makes the pages of a document still being made; false, with the reason, when one failed.
 bool wholeDocument(const Printable& doc, QString* error)
@@ -91,23 +98,66 @@ bool exportText(const Printable& doc, const QString& path, QString* error)
     return true;
 }
 
-bool sendToMatrix(const TextDocument& doc, QString* error)
+QStringList queues()
 {
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString standard = QPrinterInfo::defaultPrinterName();
+    if (names.removeAll(standard) > 0)
+        names.prepend(standard);
+    return names;
+}
+
+QString refusedQueue(const QString& queue)
+{
+    return QStringLiteral("Não foi possível imprimir: a impressora %1 não existe ou recusou o trabalho.")
+        .arg(queue.isEmpty() ? QStringLiteral("padrão") : queue);
+}
+
+bool printOn(const Printable& doc, const QString& queue, QString* error, QString* detail)
+{
+    // The pages as a PDF on the document's paper, handed to the queue as any program's print job:
+    // lp says when the queue does not exist or refuses it.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("documento.pdf"));
+    if (!folder.isValid() || !exportPdf(doc, pdf, error))
+        return false;
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(pdf, f.errorString());
+        return false;
+    }
+    return submit(f.readAll(), queue, doc.title(), {}, error, detail);
+}
+
+bool sendToMatrix(const TextDocument& doc, QString* error, const QString& queue, QString* detail)
+{
+    if (!wholeDocument(doc, error))
+        return false;
     const QByteArray bytes = EscP::encode(doc);
     switch (PrintSettings::matrixOutput()) {
     case PrintSettings::MatrixOutput::Device: return writeRaw(bytes, PrintSettings::matrixDevice(), error);
     case PrintSettings::MatrixOutput::File: return writeRaw(bytes, PrintSettings::matrixFile(), error);
     case PrintSettings::MatrixOutput::Queue: break;
     }
-    return sendToQueue(bytes, PrintSettings::matrixQueue(), doc.title(), error);
+    return sendToQueue(bytes, queue.isEmpty() ? PrintSettings::matrixQueue() : queue, doc.title(), error, detail);
 }
 
-bool sendToQueue(const QByteArray& bytes, const QString& queue, const QString& jobTitle, QString* error)
+bool sendToQueue(const QByteArray& bytes, const QString& queue, const QString& jobTitle, QString* error,
+                 QString* detail)
+{
+    return submit(bytes, queue, jobTitle, {QStringLiteral("-o"), QStringLiteral("raw")}, error, detail);
+}
+
+namespace {
+
+bool submit(const QByteArray& bytes, const QString& queue, const QString& jobTitle, const QStringList& options,
+            QString* error, QString* detail)
 {
     QStringList args;
     if (!queue.isEmpty())
         args << "-d" << queue;
-    args << "-o" << "raw";
+    args << options;
     if (!jobTitle.isEmpty())
         args << "-t" << jobTitle;
     QProcess lp;
@@ -123,16 +173,16 @@ bool sendToQueue(const QByteArray& bytes, const QString& queue, const QString& j
     if (!finished || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
         if (!finished)
             lp.kill();
-        if (error) {
-            const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-            *error = QStringLiteral("A impressora %1 recusou o trabalho.%2")
-                         .arg(queue.isEmpty() ? QStringLiteral("padrão") : queue,
-                              said.isEmpty() ? QString() : "\n" + said);
-        }
+        if (error)
+            *error = refusedQueue(queue);
+        if (detail)
+            *detail = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
         return false;
     }
     return true;
 }
+
+}  // namespace
 
 bool writeRaw(const QByteArray& bytes, const QString& path, QString* error)
 {

@@ -189,13 +189,13 @@ TextDocument::TextDocument(TextPageSetup setup) : setup_(std::move(setup))
 
 void TextDocument::open()
 {
-    if (pages_.isEmpty())
+    if (pages().isEmpty())
         newPage();
 }
 
 void TextDocument::newPage()
 {
-    pages_.append(TextPage{});
+    (growth_ ? growth_->pages : pages_).append(TextPage{});
     if (heading_)
         heading_(*this, pageNumber());
 }
@@ -203,7 +203,7 @@ void TextDocument::newPage()
 TextPage& TextDocument::current()
 {
     open();
-    return pages_.last();
+    return (growth_ ? growth_->pages : pages_).last();
 }
 
 void TextDocument::print(int line, double column, const QString& text, TextStyle style)
@@ -259,7 +259,7 @@ void TextDocument::finish()
 {
     open();
     const QString count = QString::number(pageCount());
-    for (TextPage& page : pages_)
+    for (TextPage& page : growth_ ? growth_->pages : pages_)
         for (TextRun& run : page.runs)
             if (run.text.contains(QLatin1String("&page&"))) {
                 run.text.replace(QLatin1String("&page&"), count);
@@ -277,7 +277,7 @@ void TextDocument::close()
 double TextDocument::contentColumns() const
 {
     double widest = setup_.columns;
-    for (const TextPage& page : pages_) {
+    for (const TextPage& page : pages()) {
         for (const TextRun& r : page.runs)
             widest = std::max(widest, r.right());
         for (const TextRule& r : page.rules)
@@ -296,9 +296,9 @@ QPageLayout TextDocument::pageLayout() const
 
 void TextDocument::paintPage(QPainter& painter, int index) const
 {
-    if (index < 0 || index >= pages_.size())
+    if (index < 0 || index >= pageCount())
         return;
-    const TextPage& page = pages_.at(index);
+    const TextPage& page = pages().at(index);
 
     // One column and one line in points; the whole grid shrunk when it does not fit the paper.
     const double column = 72.0 / setup_.cpi;
@@ -348,8 +348,9 @@ void TextDocument::paintPage(QPainter& painter, int index) const
 
 QString TextDocument::plainText() const
 {
+    buildAll();
     QString out;
-    for (const TextPage& page : pages_) {
+    for (const TextPage& page : pages()) {
         const int last = page.lastLine();
         for (int line = 1; line <= last; ++line)
             out += page.lineText(line) + '\n';
@@ -359,3 +360,14 @@ QString TextDocument::plainText() const
 }
 
 std::unique_ptr<Printable> TextDocument::clone() const { return std::make_unique<TextDocument>(*this); }
+
+void TextDocument::makePagesWith(PageMaker next)
+{
+    growth_ = Growth::after(pages(), std::move(next));
+    pages_.clear();
+}
+
+bool TextDocument::buildMore() const
+{
+    return growth_ && growth_->makeMore(TextDocument(setup_), [](const TextDocument& sheet) { return sheet.pages_; });
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/PageGrowth.h"
 #include "report/Printable.h"
 
 #include <QColor>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A text report as a matrix printer sees it: pages of L lines by C columns, texts placed at
 // (line, column) with a pitch and a weight, rules and boxes. Columns are counted in the document's
@@ -113,27 +115,42 @@ public:
     void close();
     bool isFinished() const { return finished_; }
 
-    const QList<TextPage>& pages() const { return pages_; }
-    const TextPage& page(int index) const { return pages_.at(index); }
+    const QList<TextPage>& pages() const { return growth_ ? growth_->pages : pages_; }
+    const TextPage& page(int index) const { return pages().at(index); }
+
+    // A document made a few pages at a time, after the pages already made: each call of `next`
+    // fills the next page or pages of `sheet` (an empty document of the same set-up, whose pages
+    // then join this one's) and says whether more are to come, or that it failed. Copies of the
+    // document share the pages made and the maker. Such pages have no page heading and their texts
+    // do not count the pages ("&page&" stays as it is).
+    using Step = PageStep;
+    using PageMaker = PageGrowth<TextPage, TextDocument>::Maker;
+    void makePagesWith(PageMaker next);
 
     // The widest extent of the document in columns: its own width, or more where a text ends
     // beyond it.
     double contentColumns() const;
 
     QString title() const override { return setup_.title; }
-    int pageCount() const override { return int(pages_.size()); }
+    int pageCount() const override { return int(pages().size()); }
     QPageLayout pageLayout() const override;
     void paintPage(QPainter& painter, int index) const override;
     QString plainText() const override;
     std::unique_ptr<Printable> clone() const override;
+    bool isComplete() const override { return !growth_ || (!growth_->next && !growth_->failed); }
+    bool buildFailed() const override { return growth_ && growth_->failed; }
+    bool buildMore() const override;
 
 private:
+    using Growth = PageGrowth<TextPage, TextDocument>;
+
     void place(int line, TextAlign align, double anchor, QString text, TextStyle style);
     void layOut(TextRun& run) const;
     TextPage& current();
 
     TextPageSetup setup_;
     PageHeading heading_;
-    QList<TextPage> pages_;
+    QList<TextPage> pages_;  // of a document made whole
+    std::shared_ptr<Growth> growth_;
     bool finished_ = false;
 };

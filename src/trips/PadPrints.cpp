@@ -24,8 +24,6 @@ TextDocument fichasCadastro(const QString& rota, int first, int last)
     setup.removeAccents = true;
     TextDocument doc(setup);
 
-    const TextStyle titulo{15, true};
-    const TextStyle linha{15, false};
     const QStringList campos = {
         "CLIENTE.:________________________________________________________________________",
         "ENDEREÇO:________________________________________________________________________",
@@ -39,20 +37,25 @@ TextDocument fichasCadastro(const QString& rota, int first, int last)
         "E-MAIL..:________________________________________________________________________",
     };
 
-    for (int numero = first; numero <= last; ++numero) {
-        if (numero == first)
-            doc.open();
-        else
-            doc.newPage();
-        doc.box(1, 1, 6, 66);
-        doc.print(2, 2, "ROTA..: " + rota, titulo);
-        doc.print(5, 2, "Nº KIT: " + formatFloat(QStringLiteral("00"), numero), titulo);
-        doc.print(2, 38, QStringLiteral("CÓDIGO VENDEDOR:___________________"), linha);
-        doc.print(5, 38, QStringLiteral("DATA ENTREGA...: ____/_____/_______"), linha);
-        doc.printCentred(10, 35, QStringLiteral("CADASTRO DA REVENDA"), {10, true});
-        for (int i = 0; i < campos.size(); ++i)
-            doc.print(15 + 3 * i, 1, campos.at(i), linha);
-    }
+    // The sheets are made as the preview or the printer needs them: any range opens at once.
+    auto numero = std::make_shared<qint64>(first);  // wide enough to pass the last number
+    doc.makePagesWith([rota, last, numero, campos](TextDocument& folhas) {
+        const TextStyle titulo{15, true};
+        const TextStyle linha{15, false};
+        for (int feitas = 0; feitas < 20 && *numero <= last; ++feitas, ++*numero) {
+            folhas.newPage();
+            folhas.box(1, 1, 6, 66);
+            folhas.print(2, 2, "ROTA..: " + rota, titulo);
+            folhas.print(5, 2, "Nº KIT: " + formatFloat(QStringLiteral("00"), *numero), titulo);
+            folhas.print(2, 38, QStringLiteral("CÓDIGO VENDEDOR:___________________"), linha);
+            folhas.print(5, 38, QStringLiteral("DATA ENTREGA...: ____/_____/_______"), linha);
+            folhas.printCentred(10, 35, QStringLiteral("CADASTRO DA REVENDA"), {10, true});
+            for (int i = 0; i < campos.size(); ++i)
+                folhas.print(15 + 3 * i, 1, campos.at(i), linha);
+        }
+        return *numero <= last ? TextDocument::Step::More : TextDocument::Step::Done;
+    });
+    doc.buildMore();
     doc.finish();
     return doc;
 }
@@ -94,6 +97,20 @@ void caixa(BandedPage& page, double x, double y, double w, double h, const QStri
 {
     page.captionBox(QRectF(x, y, w, h), caption, value, BandFont{8, true});
 }
+
+// The rows of a kit in sheets of up to kLinhasPorFolha (one sheet, maybe empty, at least).
+QList<QList<QStringList>> emFolhas(const QList<QStringList>& rows)
+{
+    QList<QList<QStringList>> folhas;
+    for (qsizetype i = 0; i < rows.size(); i += kLinhasPorFolha)
+        folhas << rows.mid(i, kLinhasPorFolha);
+    if (folhas.isEmpty())
+        folhas << QList<QStringList>();
+    return folhas;
+}
+
+// One sheet of a pad's kit report; its boxes when `totais` holds the pad's totals (the last sheet).
+void folhaDoKit(BandedPage& page, BandTable tabela, int linhasPorFolha, const QString& fantasia, const Dataset* totais);
 
 }  // namespace
 
@@ -186,11 +203,24 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
             moeda(linhas.value(QStringLiteral("vlvenda"))), moeda(linhas.value(QStringLiteral("pagarMS"))),
             percentual(linhas.value(QStringLiteral("comissao")))};
 
-    const QString qtTotal = formatFloat(QStringLiteral("00"), totais.value(QStringLiteral("qt")).toDouble());
-    const QString custoTotal = moeda(totais.value(QStringLiteral("TotMS")));
-    const QString vendaTotal = moeda(totais.value(QStringLiteral("vlVenda")));
+    // A pad is one sheet up to kLinhasPorFolha lines (lower rows and smaller type when it has many);
+    // a longer pad goes on over more sheets with the same headings, its boxes on the last.
+    const QList<QList<QStringList>> folhas = emFolhas(tabela.rows);
+    const int linhasPorFolha = int(folhas.first().size());
+    for (int f = 0; f < folhas.size(); ++f) {
+        BandedPage& page = report.addPage();
+        tabela.rows = folhas.at(f);
+        folhaDoKit(page, tabela, linhasPorFolha, fantasia, f + 1 == folhas.size() ? &totais : nullptr);
+    }
+    return true;
+}
 
-    BandedPage& page = report.addPage();
+namespace {
+
+void folhaDoKit(BandedPage& page, BandTable tabela, int linhasPorFolha, const QString& fantasia, const Dataset* totais)
+{
+    constexpr int kLinhasEsquerda = TfrmRelKit::kLinhasEsquerda;
+    constexpr int kLinhasDireita = TfrmRelKit::kLinhasDireita;
     const double largura = page.area().width();
     const double metade = largura / 2;
 
@@ -210,7 +240,11 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
     page.text(QRectF(0, titulos.y(), metade, 4), QStringLiteral("LEIA AS INSTRUÇÕES COM ATENÇÃO  "), BandFont{9, true},
               Qt::AlignHCenter | Qt::AlignVCenter);
 
+    // The boxes under the right table take five rows: lower ones when the tables are long. Every
+    // sheet of the pad keeps the room, so its rows are alike on all of them.
+    const double h = linhasPorFolha > kLinhasEsquerda ? 6 : 7;
     const double topoTabelas = titulos.bottom() + 0.5;
+    tabela.shrinkTo(page.area().height() - topoTabelas - 1 - 5 * h, std::max(linhasPorFolha, kLinhasEsquerda));
     BandTable esquerda = tabela;
     esquerda.minimumRows = kLinhasEsquerda;
     const QSizeF tamEsquerda = page.table(QPointF(0, topoTabelas), esquerda);
@@ -218,10 +252,15 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
     direita.minimumRows = kLinhasDireita;
     const double xDireita = metade + 2;
     const QSizeF tamDireita = page.table(QPointF(xDireita, topoTabelas), direita);
+    if (!totais)
+        return;
+
+    const QString qtTotal = formatFloat(QStringLiteral("00"), totais->value(QStringLiteral("qt")).toDouble());
+    const QString custoTotal = moeda(totais->value(QStringLiteral("TotMS")));
+    const QString vendaTotal = moeda(totais->value(QStringLiteral("vlVenda")));
 
     // Under the left table: the totals boxes, and the instructions beside them.
     const double y = topoTabelas + tamEsquerda.height() + 1;
-    const double h = 7;
     caixa(page, 0, y, 16, h, QStringLiteral("DATA PC"), QStringLiteral(" / /"));
     caixa(page, 16, y, 14, h, QStringLiteral("TOTAL"));
     caixa(page, 0, y + h, 16, h, QStringLiteral("META"));
@@ -246,9 +285,11 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
         "9. Qualquer dúvida ligue imediatamento para a fábrica.",
     };
     const double xInstr = 51;
-    page.frame(QRectF(xInstr, y, metade - xInstr, 3 * h));
+    // Beside the boxes and under them as far as the sheet goes (the left table is the longer).
+    const double hInstr = std::min(5 * h, page.area().height() - y);
+    page.frame(QRectF(xInstr, y, metade - xInstr, hInstr));
     // All nine instructions must show: the type shrinks until they fit the box.
-    const QRectF caixaInstr(xInstr + 1, y, metade - xInstr - 2, 3 * h);
+    const QRectF caixaInstr(xInstr + 1, y, metade - xInstr - 2, hInstr);
     const QString textoInstr = instrucoes.join('\n');
     page.text(caixaInstr, textoInstr, BandedPage::fitting(textoInstr, BandFont{5.5, false}, caixaInstr.size()),
               Qt::AlignLeft | Qt::AlignTop, true);
@@ -276,8 +317,8 @@ bool TfrmRelKit::addPad(BandedReport& report, const QString& codbloco, const QSt
     caixa(page, xDireita, y5, col, h, QStringLiteral("TROCA"));
     caixa(page, xDireita + col, y5, col, h, QStringLiteral("Estou enviando as peças acima para troca"));
     caixa(page, xDireita + 2 * col, y5, col, h, QStringLiteral("Ass."));
-    return true;
 }
+}  // namespace
 
 bool TfrmRelKit::preview()
 {
@@ -301,57 +342,54 @@ std::optional<BandedReport> TfrmContratoBrutos::build()
     if (!abreLinhasDoKit(linhas, row_, true))
         return std::nullopt;
 
-    BandedReport report(QStringLiteral("Impressão Contrato"), QPageLayout::Portrait, 10);
-    BandedPage* page = &report.addPage();
-    const double w = page->area().width();
-
-    QRectF b = page->band(10);
-    const QStringList caixas = {"VENDIDO R$", "COMISSÃO %", "A PAGAR R$", "POR CONTA", "REPASSE"};
-    for (int i = 0; i < caixas.size(); ++i)
-        caixa(*page, i * w / caixas.size(), b.y(), w / caixas.size(), 10, caixas.at(i));
-
-    page->band(2);
-    b = page->band(6);
-    page->text(b, QStringLiteral("FICHA"), BandFont{10, true}, Qt::AlignHCenter | Qt::AlignVCenter);
-    const QStringList ficha = {
-        "NOME:____________________________________________________________________________________",
-        "RUA:_____________________________________________________________________ Nº:___________",
-        "BAIRRO:______________________________ CIDADE:______________________________ UF:_____",
-        "CPF:____________________________ RG:________________________ NASC.:_____/_____/_________",
-        "FONE:(TVCO)______________________ (TVCO)______________________ V. ANTERIOR:______________",
-        "OBSERVAÇÃO:______________________________________ VENDEDOR:______________________________",
-    };
-    for (const QString& linha : ficha)
-        page->text(page->band(6), linha, BandFont{9, false});
-
-    page->band(2);
-    page->text(page->band(5), "ROTA: " + row_.rota, BandFont{9, true});
-    page->text(page->band(5), "KIT: " + row_.descricao, BandFont{9, true});
-    page->text(page->band(5), QStringLiteral("FICHA VENDEDOR Nº:_________________________"), BandFont{9, true});
-    page->band(2);
-
     BandTable tabela;
     tabela.rowHeight = 4.5;
-    tabela.columns = {{QStringLiteral("DESCRIÇÃO"), w - 75, Qt::AlignLeft}, {QStringLiteral("QTDE"), 20, Qt::AlignHCenter},
-        {QStringLiteral("VL. UNIT."), 27, Qt::AlignRight}, {QStringLiteral("TOTAL"), 28, Qt::AlignRight}};
-    // Rows go on as many pages as they need.
-    auto flush = [&](bool last) {
-        const QRectF at = page->band(0);
-        page->table(at.topLeft(), tabela);
-        tabela.rows.clear();
-        if (!last)
-            page = &report.addPage();
-    };
-    for (linhas.first(); !linhas.eof(); linhas.next()) {
-        const double free = page->remaining() - (tabela.rows.size() + 2) * tabela.rowHeight;
-        if (free < 0)
-            flush(false);
+    for (linhas.first(); !linhas.eof(); linhas.next())
         tabela.rows << QStringList{linhas.text(QStringLiteral("descricao")),
             formatFloat(QStringLiteral("0"), linhas.value(QStringLiteral("qt")).toDouble()),
             formatMoney(linhas.value(QStringLiteral("punit")).toDouble()),
             formatMoney(linhas.value(QStringLiteral("total")).toDouble())};
+    const QList<QList<QStringList>> folhas = emFolhas(tabela.rows);
+
+    BandedReport report(QStringLiteral("Impressão Contrato"), QPageLayout::Portrait, 10);
+    const double w = report.area().width();
+    tabela.columns = {{QStringLiteral("DESCRIÇÃO"), w - 75, Qt::AlignLeft}, {QStringLiteral("QTDE"), 20, Qt::AlignHCenter},
+        {QStringLiteral("VL. UNIT."), 27, Qt::AlignRight}, {QStringLiteral("TOTAL"), 28, Qt::AlignRight}};
+    for (int f = 0; f < folhas.size(); ++f) {
+        BandedPage& page = report.addPage();
+        // The value boxes and the customer form are filled once: a second sheet carries the route,
+        // the kit and the table's headings.
+        if (f == 0) {
+            QRectF b = page.band(10);
+            const QStringList caixas = {"VENDIDO R$", "COMISSÃO %", "A PAGAR R$", "POR CONTA", "REPASSE"};
+            for (int i = 0; i < caixas.size(); ++i)
+                caixa(page, i * w / caixas.size(), b.y(), w / caixas.size(), 10, caixas.at(i));
+
+            page.band(2);
+            b = page.band(6);
+            page.text(b, QStringLiteral("FICHA"), BandFont{10, true}, Qt::AlignHCenter | Qt::AlignVCenter);
+            const QStringList ficha = {
+                "NOME:____________________________________________________________________________________",
+                "RUA:_____________________________________________________________________ Nº:___________",
+                "BAIRRO:______________________________ CIDADE:______________________________ UF:_____",
+                "CPF:____________________________ RG:________________________ NASC.:_____/_____/_________",
+                "FONE:(TVCO)______________________ (TVCO)______________________ V. ANTERIOR:______________",
+                "OBSERVAÇÃO:______________________________________ VENDEDOR:______________________________",
+            };
+            for (const QString& linha : ficha)
+                page.text(page.band(6), linha, BandFont{9, false});
+            page.band(2);
+        }
+        page.text(page.band(5), "ROTA: " + row_.rota, BandFont{9, true});
+        page.text(page.band(5), "KIT: " + row_.descricao, BandFont{9, true});
+        page.text(page.band(5), QStringLiteral("FICHA VENDEDOR Nº:_________________________"), BandFont{9, true});
+        page.band(2);
+        // Rows of the first sheet's height on every sheet.
+        if (f == 0)
+            tabela.shrinkTo(page.remaining(), int(folhas.first().size()));
+        tabela.rows = folhas.at(f);
+        page.table(page.band(0).topLeft(), tabela);
     }
-    flush(true);
     return report;
 }
 
@@ -390,41 +428,7 @@ std::optional<BandedReport> TfrmPrestacaoContas::build()
         return std::nullopt;
 
     BandedReport report(QStringLiteral("Prestação de Contas"), QPageLayout::Portrait, 10);
-    BandedPage* page = &report.addPage();
-    const double w = page->area().width();
-
-    page->text(page->band(8), titulo(qtitens), BandFont{12, true}, Qt::AlignHCenter | Qt::AlignVCenter);
-    const QStringList cabecalho = {"Nº DA FICHA", "FATURA", "SUPERVISOR", "DATA DA ENTREGA", "VENDEDOR",
-        "USO EXCLUSIVO DA EMPRESA"};
-    for (int i = 0; i < cabecalho.size(); i += 2) {
-        const QRectF b = page->band(7);
-        for (int j = 0; j < 2; ++j) {
-            const double x = j * w / 2;
-            page->frame(QRectF(x, b.y(), 35, 7));
-            page->text(QRectF(x + 1, b.y(), 33, 7), cabecalho.at(i + j), BandFont{7, true});
-            page->frame(QRectF(x + 35, b.y(), w / 2 - 37, 7));
-        }
-    }
-    page->band(2);
-
-    // The foot: the totals boxes, the customer and three payment trios.
-    const double h = 8;
-    QRectF f = page->footer(h);
-    for (int i = 0; i < 3; ++i) {
-        caixa(*page, i * w / 3, f.y(), w / 9, h, QStringLiteral("PAGO P/ CONTA"));
-        caixa(*page, i * w / 3 + w / 9, f.y(), w / 9, h, QStringLiteral("REPASSE"));
-        caixa(*page, i * w / 3 + 2 * w / 9, f.y(), w / 9, h, QStringLiteral("DATA"));
-    }
-    f = page->footer(h);
-    caixa(*page, 0, f.y(), w / 3, h, QStringLiteral("NÚMERAÇÃO CLIENTE:"));
-    caixa(*page, w / 3, f.y(), w / 3, h, QStringLiteral("CLIENTE:"));
-    caixa(*page, 2 * w / 3, f.y(), w / 3, h, QStringLiteral("CIDADE:"));
-    f = page->footer(h);
-    const QStringList pe = {"TOTAL", "COMISSÃO", "A PAGAR", "PGTO/CONTA", "REPASSE"};
-    for (int i = 0; i < pe.size(); ++i)
-        caixa(*page, i * w / pe.size(), f.y(), w / pe.size(), h, pe.at(i));
-    page->footer(1);
-
+    const double w = report.area().width();
     BandTable tabela;
     tabela.rowHeight = 4.2;
     tabela.font = BandFont{7, false};
@@ -433,20 +437,54 @@ std::optional<BandedReport> TfrmPrestacaoContas::build()
         {QStringLiteral("Q. VEND"), 14, Qt::AlignHCenter}, {QStringLiteral("VL. UNIT"), 19, Qt::AlignRight},
         {QStringLiteral("TOTAL"), 19, Qt::AlignRight}, {QStringLiteral("Q. DEVOL"), 17, Qt::AlignHCenter},
         {QStringLiteral("Q. TROCA"), 17, Qt::AlignHCenter}, {QStringLiteral("OUTROS"), 17, Qt::AlignHCenter}};
-    auto flush = [&](bool last) {
-        page->table(page->band(0).topLeft(), tabela);
-        tabela.rows.clear();
-        if (!last)
-            page = &report.addPage();
-    };
-    for (linhas.first(); !linhas.eof(); linhas.next()) {
-        if (page->remaining() - (tabela.rows.size() + 2) * tabela.rowHeight < 0)
-            flush(false);
+    for (linhas.first(); !linhas.eof(); linhas.next())
         tabela.rows << QStringList{linhas.text(QStringLiteral("descricao")),
             formatFloat(QStringLiteral("0"), linhas.value(QStringLiteral("qt")).toDouble()), QString(),
             formatMoney(linhas.value(QStringLiteral("punit")).toDouble()), QString(), QString(), QString(), QString()};
+    const QList<QList<QStringList>> folhas = emFolhas(tabela.rows);
+
+    // Every sheet has the title, the header boxes and the table's headings; the foot boxes come
+    // once, on the last, and every sheet keeps their room so the rows are alike on all of them.
+    const double h = 8;
+    const double pe = 3 * h + 1;
+    for (int f = 0; f < folhas.size(); ++f) {
+        BandedPage& page = report.addPage();
+        page.text(page.band(8), titulo(qtitens), BandFont{12, true}, Qt::AlignHCenter | Qt::AlignVCenter);
+        const QStringList cabecalho = {"Nº DA FICHA", "FATURA", "SUPERVISOR", "DATA DA ENTREGA", "VENDEDOR",
+            "USO EXCLUSIVO DA EMPRESA"};
+        for (int i = 0; i < cabecalho.size(); i += 2) {
+            const QRectF b = page.band(7);
+            for (int j = 0; j < 2; ++j) {
+                const double x = j * w / 2;
+                page.frame(QRectF(x, b.y(), 35, 7));
+                page.text(QRectF(x + 1, b.y(), 33, 7), cabecalho.at(i + j), BandFont{7, true});
+                page.frame(QRectF(x + 35, b.y(), w / 2 - 37, 7));
+            }
+        }
+        page.band(2);
+        if (f == 0)
+            tabela.shrinkTo(page.remaining() - pe, int(folhas.first().size()));
+        tabela.rows = folhas.at(f);
+        page.table(page.band(0).topLeft(), tabela);
+        if (f + 1 < folhas.size())
+            continue;
+
+        // The foot: the totals boxes, the customer and three payment trios.
+        QRectF r = page.footer(h);
+        for (int i = 0; i < 3; ++i) {
+            caixa(page, i * w / 3, r.y(), w / 9, h, QStringLiteral("PAGO P/ CONTA"));
+            caixa(page, i * w / 3 + w / 9, r.y(), w / 9, h, QStringLiteral("REPASSE"));
+            caixa(page, i * w / 3 + 2 * w / 9, r.y(), w / 9, h, QStringLiteral("DATA"));
+        }
+        r = page.footer(h);
+        caixa(page, 0, r.y(), w / 3, h, QStringLiteral("NÚMERAÇÃO CLIENTE:"));
+        caixa(page, w / 3, r.y(), w / 3, h, QStringLiteral("CLIENTE:"));
+        caixa(page, 2 * w / 3, r.y(), w / 3, h, QStringLiteral("CIDADE:"));
+        r = page.footer(h);
+        const QStringList totais = {"TOTAL", "COMISSÃO", "A PAGAR", "PGTO/CONTA", "REPASSE"};
+        for (int i = 0; i < totais.size(); ++i)
+            caixa(page, i * w / totais.size(), r.y(), w / totais.size(), h, totais.at(i));
     }
-    flush(true);
     return report;
 }
 

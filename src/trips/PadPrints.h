@@ -6,6 +6,10 @@
 #include <QString>
 #include <optional>
 
+// The most lines of a kit one pad sheet holds: a longer kit goes on over a second sheet with the
+// same headings, its boxes and totals once, on the last.
+constexpr int kLinhasPorFolha = 60;
+
 // The printouts of the pads a trip carries, started from block entry for one row of its pad list
 // (a trip and a kit). Each builds its document and shows it in the preview; closing the preview
 // prints nothing.
@@ -20,10 +24,13 @@ struct PadListRow {
 
 // The numbered customer registration sheets that go with the pads: one page per number, from the
 // first to the last, for the dot-matrix printer (66 lines of 139 columns, eight lines per inch).
+// The first sheets are made at once, the others as they are needed (Printable::buildMore).
 TextDocument fichasCadastro(const QString& rota, int first, int last);
+// More sheets than this at once are printed only when the user confirms.
+constexpr int kFichasSemPerguntar = 300;
 
 // "Kit": one landscape page per pad of the trip and kit, in the order the pads were made, with the
-// pad's lines twice (32 and 29 ruled rows) and its totals. A trip carries hundreds of pads, so
+// pad's lines twice (at least 32 and 29 ruled rows) and its totals. A trip carries hundreds of pads, so
 // the report is made a page at a time: the preview opens on the first pad while the others are
 // still to be read.
 class TfrmRelKit {

@@ -492,6 +492,12 @@ void TfrmLancBloco::btnImprimirParte2Click()
         aviso(QStringLiteral("Número Inicial ZERADO"));
         return;
     }
+    // A slip of the keys (1 to 999999) would send a ream of paper to the printer.
+    const qint64 folhas = qint64(numeroFinal_) - numeroInicial_ + 1;
+    if (folhas > kFichasSemPerguntar
+        && !Messages::question(QStringLiteral("Serão impressas %1 fichas de cadastro. Deseja continuar?").arg(folhas),
+                               QStringLiteral("Atenção"), true))
+        return;
     TextDocument fichas = fichasCadastro(qryBlocos->text(QStringLiteral("rota")), numeroInicial_, numeroFinal_);
     Preview::show(fichas);
 }

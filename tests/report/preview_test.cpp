@@ -9,10 +9,12 @@
 #include "support/TempConfig.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSpinBox>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,12 +165,54 @@ TEST(Preview, SendsTextReportsToTheMatrixPrinterOnly)
     EXPECT_EQ(f.readAll(), EscP::encode(doc));
 
     config.set("printing/matrix_file", "/nonexistent-folder/m.prn");
+    messages->expectErrors();
     EXPECT_FALSE(w.printOnMatrix());
     ASSERT_EQ(messages->shown().size(), 1);
     EXPECT_TRUE(messages->lastText().contains("/nonexistent-folder/m.prn"));
 
     PreviewWindow banded(sampleBandedReport());
     EXPECT_FALSE(action(banded, "previewMatrix")->isEnabled());
+}
+
+// A queue that refuses the job or does not exist: one message in Portuguese, the printing system's
+// own text as its detail, whichever way the preview prints.
+TEST(Preview, ARefusedOrMissingQueueGivesOneMessage)
+{
+    TempConfig config;
+    ScriptedMessages::Guard messages;
+    QFile lp(inFolder(config, "lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\ncat > /dev/null\necho 'lp: Destination \"LX300\" is not accepting jobs.' >&2\nexit 1\n");
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFile::ExeOwner);
+    config.set("printing/lp_program", lp.fileName());
+    TextDocument doc = pages(1);
+    doc.finish();
+    // A queue chosen before for this kind of report, which the system no longer has.
+    config.set("printing/last_printer/" + doc.title(), "LX300");
+    PreviewWindow w(doc);
+    auto* printer = w.findChild<QComboBox*>("previewPrinter");
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->currentText(), "LX300") << "the queue last chosen comes chosen";
+
+    const struct {
+        const char* how;
+        std::function<bool()> print;
+        QString text, detail;
+    } cases[] = {
+        {"matrix", [&] { return w.printOnMatrix(); }, "Não foi possível imprimir: a impressora LX300 não existe ou "
+                                                      "recusou o trabalho.", "lp: Destination \"LX300\" is not accepting jobs."},
+        {"graphic", [&] { return w.printOnQueue(); }, "Não foi possível imprimir: a impressora LX300 não existe ou "
+                                                      "recusou o trabalho.", "lp: Destination \"LX300\" is not accepting jobs."},
+    };
+    for (const auto& c : cases) {
+        messages->clear();
+        messages->expectErrors();
+        EXPECT_FALSE(c.print()) << c.how;
+        ASSERT_EQ(messages->shown().size(), 1) << c.how;
+        EXPECT_EQ(messages->last()->text, c.text) << c.how;
+        EXPECT_EQ(messages->last()->detail, c.detail) << c.how;
+    }
 }
 
 TEST(Preview, EachPitchIsDrawnAtItsTrueWidth)

@@ -144,10 +144,11 @@ TEST(Printers, RefusedQueueReportsWhatLpSaid)
     writeScript(inFolder(config, "lp"), "cat > /dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
     config.set("printing/lp_program", inFolder(config, "lp"));
     config.set("printing/matrix_queue", "NADA");
-    QString error;
-    EXPECT_FALSE(Printing::sendToMatrix(twoPages(), &error));
+    QString error, detail;
+    EXPECT_FALSE(Printing::sendToMatrix(twoPages(), &error, {}, &detail));
+    EXPECT_EQ(error, Printing::refusedQueue("NADA"));
     EXPECT_TRUE(error.contains("NADA"));
-    EXPECT_TRUE(error.contains("The printer or class does not exist.")) << error.toStdString();
+    EXPECT_EQ(detail, "lp: The printer or class does not exist.");
 
     config.set("printing/lp_program", inFolder(config, "no-such-program"));
     EXPECT_FALSE(Printing::sendToMatrix(twoPages(), &error));

@@ -295,3 +295,15 @@ TEST(PrintValues, SeparatorsAreReassigned)
     EXPECT_EQ(SeparadorIgual96, QString(96, '='));
     EXPECT_EQ(SeparadorTraco136, QString(136, '-'));
 }
+
+TEST(TextPaging, CustomerNameEndsBeforeTheCpfColumn)
+{
+    assignSeparators();
+    TextDocument doc(pageOf(89, 96, 17, 8));
+    BodyLines body(doc, 6, 89);
+    const QString nome = QString("MARIA DAS DORES ").repeated(5);  // 80 characters, the column's size
+    imprimeBlocoCliente(body, {"7", nome, "529.982.247-25", 0, 0, 0, 0});
+    const QString line = doc.page(0).lineText(6);
+    EXPECT_EQ(line.mid(10, 59), nome.left(59));
+    EXPECT_EQ(line.mid(69), " 529.982.247-25") << line.toStdString();
+}

@@ -14,6 +14,8 @@
 #include <QAbstractItemView>
 #include <algorithm>
 #include <QSpinBox>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -83,6 +85,7 @@ TEST_F(PadPrints, Part2SheetsAreNumberedFromTheFirstToTheLastAsked)
         driver->click("btnImprimirParte2");
         const TextDocument* doc = capture->lastText();
         ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->buildAll());
         EXPECT_EQ(doc->title(), "Impressão Kit");
         EXPECT_EQ(doc->setup().lines, 66);
         EXPECT_EQ(doc->setup().columns, 139);
@@ -97,6 +100,39 @@ TEST_F(PadPrints, Part2SheetsAreNumberedFromTheFirstToTheLastAsked)
         EXPECT_TRUE(doc->page(0).lineText(36).contains("MAE.....:___"));
     }
     EXPECT_EQ(capture->count(), 2);
+}
+
+TEST_F(PadPrints, Part2MakesSheetsAsNeededAndAsksBeforeAReamOfThem)
+{
+    database().exec("insert into cadparametos (codfilial, modelimpressao) values (1, 1)");
+    makePads(1);
+    Preview::Capture::Guard capture;
+    const struct {
+        QString first, last;
+        std::optional<Messages::Button> answer;  // to the question, when there is one
+        bool shown;
+    } cases[] = {{"1", "300", std::nullopt, true}, {"1", "301", Messages::Button::No, false},
+                 {"1", "999999", Messages::Button::Yes, true}};
+    for (const auto& c : cases) {
+        messages->clear();
+        messages->answerInput(c.first);
+        messages->answerInput(c.last);
+        if (c.answer)
+            messages->answer(*c.answer);
+        const int before = capture->count();
+        driver->click("btnImprimirParte2");
+        const QStringList asked = messages->texts().filter(c.last + " fichas de cadastro");
+        EXPECT_EQ(asked.size(), c.answer ? 1 : 0) << c.last.toStdString();
+        EXPECT_EQ(capture->count(), before + (c.shown ? 1 : 0)) << c.last.toStdString();
+    }
+    // A million sheets open on the first ones; the rest are made when asked for.
+    const TextDocument* doc = capture->lastText();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->isComplete());
+    EXPECT_LT(doc->pageCount(), 100);
+    ASSERT_TRUE(doc->buildTo(499));
+    EXPECT_EQ(doc->page(499).runsOn(5).first().text, "Nº KIT: 500");
+    EXPECT_TRUE(messages->allAnswersUsed());
 }
 
 TEST_F(PadPrints, Part2PageAsEscPBytes)
@@ -154,6 +190,63 @@ TEST_F(PadPrints, KitPadWithMoreLinesThanRowsGetsThemAll)
     EXPECT_EQ(horizontalRules(page, true), 35);
     EXPECT_EQ(horizontalRules(page, false), 35);
     EXPECT_EQ(page.texts().count("PRODUTO 34"), 2);
+}
+
+// Each layout of a pad at 1, 38, 53 and 61 lines: up to 60 lines on one sheet, everything inside
+// the printable area in type still legible; a longer kit on a second sheet with the same headings,
+// the boxes and totals once, on the last sheet.
+TEST_F(PadPrints, EveryLayoutFitsItsSheetsUpTo60LinesEach)
+{
+    struct Layout {
+        const char* name;
+        std::function<std::optional<BandedReport>(const PadListRow&)> build;
+        QString heading;  // on every sheet
+        QString foot;     // on the last sheet only
+        int timesEachLine;
+    };
+    const Layout layouts[] = {
+        {"kit", [](const PadListRow& r) { return TfrmRelKit(r).build(); }, "LEIA AS INSTRUÇÕES COM ATENÇÃO  ",
+         "NÃO RASURE", 2},
+        {"contract", [](const PadListRow& r) { return TfrmContratoBrutos(r).build(); }, "ROTA: LITORAL", "VENDIDO R$", 1},
+        {"accounting", [](const PadListRow& r) { return TfrmPrestacaoContas(r).build(); }, "DATA DA ENTREGA",
+         "PGTO/CONTA", 1},
+    };
+    const int secao = addSection(3);
+    int produto = 0;
+    for (const int lines : {1, 38, 53, 61}) {
+        QList<Line> itens;
+        for (int i = 0; i < lines; ++i)
+            itens << Line{addProduct(QString("ITEM %1 DE UM KIT BEM GRANDE").arg(++produto, 3, 10, QChar('0')), "X", "10",
+                                     secao), "1", "10.00"};
+        kit = addKit(QString("KIT DE %1").arg(lines), itens);
+        makePads(1);
+        for (const Layout& layout : layouts) {
+            const std::string what = std::string(layout.name) + " of " + std::to_string(lines) + " lines";
+            const std::optional<BandedReport> report = layout.build(row());
+            ASSERT_TRUE(report) << what;
+            ASSERT_EQ(report->pageCount(), lines <= 60 ? 1 : 2) << what;
+            QStringList all;
+            for (int p = 0; p < report->pageCount(); ++p) {
+                const BandedPage& page = report->pages().at(p);
+                for (const BandItem& item : page.items()) {
+                    const QRectF r = item.rect.normalized();  // a rule's rectangle has no height or no width
+                    EXPECT_TRUE(r.left() > -0.01 && r.top() > -0.01 && r.right() < page.area().width() + 0.01
+                                && r.bottom() < page.area().height() + 0.01)
+                        << what << ", sheet " << p + 1 << ": " << item.text.toStdString() << " at " << r.bottom();
+                    if (item.kind == BandItem::Kind::Text) {
+                        EXPECT_GE(item.font.points, 5) << what << ": " << item.text.toStdString();
+                    }
+                }
+                const QStringList texts = page.texts();
+                EXPECT_TRUE(texts.contains(layout.heading)) << what << ", sheet " << p + 1;
+                // The contract's value boxes open its first sheet; the other layouts close the last.
+                const int boxesOn = QString(layout.name) == "contract" ? 0 : report->pageCount() - 1;
+                EXPECT_EQ(texts.contains(layout.foot), p == boxesOn) << what << ", sheet " << p + 1;
+                all << texts;
+            }
+            EXPECT_EQ(all.filter(" DE UM KIT BEM GRANDE").size(), lines * layout.timesEachLine) << what;
+        }
+    }
 }
 
 TEST_F(PadPrints, ContractAndAccountingGroupThePadsByProduct)
