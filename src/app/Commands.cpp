@@ -17,6 +17,7 @@
 #include "registry/TfrmPromocoes.h"
 #include "registry/TfrmCadastoGrupoContas.h"
 #include "registry/TfrmCadastroContaGerencial.h"
+#include "registry/TfrmImportacao.h"
 #include "settings/TfrmCadUsuario.h"
 #include "settings/TfrmCadastroEmpresa.h"
 #include "settings/TfrmParametros.h"
@@ -49,6 +50,8 @@ const QList<Command>& all()
         {"OpSecao", "SEÇÃO", "CADASTROS", makeScreen<TfrmCadSecao>},                           // TfrmCadSecao
         {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS", makeScreen<TfrmCadastoGrupoContas>},           // TfrmCadastoGrupoContas
         {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS", makeScreen<TfrmCadastroContaGerencial>},           // TfrmCadastroContaGerencial
+        {"OpImportarClientes", "Importar clientes...", "CADASTROS", makeScreen<TfrmImportaClientes>},
+        {"OpImportarProdutos", "Importar produtos...", "CADASTROS", makeScreen<TfrmImportaProdutos>},
         {"OpProdutos", "PRODUTOS", "CADASTROS", makeScreen<TfrmCadProdutos>},                     // TfrmCadProdutos
         {"OpClientes", "CLIENTES", "CADASTROS", makeScreen<TfrmCadClientes>},  // TfrmCadClientes
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS", makeScreen<TfrmCadFornecedor>},  // TfrmCadFornecedor

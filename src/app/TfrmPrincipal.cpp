@@ -42,6 +42,8 @@ const ButtonEntry kButtons[] = {
     {"CADASTROS", "OpSecao", "folder", "OpMais"},
     {"CADASTROS", "OpGrupoContas", "folder-documents", "OpMais"},
     {"CADASTROS", "OpContasGer", "emblem-documents", "OpMais"},
+    {"CADASTROS", "OpImportarClientes", "document-open", "OpMais"},
+    {"CADASTROS", "OpImportarProdutos", "document-open", "OpMais"},
     {"CADASTROS", "OpProdutos", "emblem-package"},
     {"CADASTROS", "OpClientes", "x-office-address-book"},
     {"CADASTROS", "OpCadFornecedores", "contact-new"},
