@@ -38,15 +38,16 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     for (const char* suffix : {"xlsx", "csv"}) {
         const QString path = dir.filePath(QString("clientes.") + suffix);
-        long startKb = bench::residentKb(), tenthKb = 0, peakKb = startKb;
+        const long startKb = bench::residentKb();
+        long halfKb = 0, peakKb = startKb;
         QElapsedTimer clock;
         clock.start();
         GridExport::GridSource source(*grid);
         const auto outcome = GridExport::write(source, path, [&](int done, int total) {
             const long kb = bench::residentKb();
             peakKb = std::max(peakKb, kb);
-            if (!tenthKb && done >= total / 10)
-                tenthKb = kb;
+            if (!halfKb && done >= total / 2)
+                halfKb = kb;
             return true;
         });
         const double seconds = clock.nsecsElapsed() / 1e9;
@@ -58,8 +59,10 @@ int main(int argc, char** argv)
         bench::figure(QString("export of the customer list to .%1").arg(suffix), seconds, "s", "< 60 s at 1,000,000 rows");
         bench::figure(QString("rows a second (.%1)").arg(suffix), outcome.rows / std::max(seconds, 1e-3), "rows/s",
                       ">= 16,667");
-        bench::figure(QString("memory growth after the first tenth (.%1)").arg(suffix), (peakKb - std::max(tenthKb, startKb)) / 1024.0,
-                      "MB", "flat: a few MB whatever the rows");
+        bench::figure(QString("memory growth over the second half (.%1)").arg(suffix), (peakKb - halfKb) / 1024.0, "MB",
+                      "flat: 0 whatever the rows");
+        bench::figure(QString("memory above the start (.%1)").arg(suffix), (peakKb - startKb) / 1024.0, "MB",
+                      "bounded: the windows of rows read, whatever the rows");
         QFile::remove(path);
     }
     delete screen;

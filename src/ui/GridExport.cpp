@@ -27,7 +27,11 @@ const char* const kFolderKey = "export/folder";
 
 GridSource::GridSource(const DataGrid& grid)
     : grid_(grid)
+    , windowRows_(Dataset::windowRows())
 {
+    // A long list is read by window, as on screen, but in larger windows: a read by key costs
+    // about the same for 200 rows as for 1,000, and the export reads every window once.
+    Dataset::setWindowRows(qMax(windowRows_, 1000));
     const Dataset* ds = grid.dataset();
     const auto& columns = grid.gridModel()->columns();
     for (int c = 0; c < columns.size(); ++c) {
@@ -51,6 +55,8 @@ GridSource::GridSource(const DataGrid& grid)
         fields_ << field;
     }
 }
+
+GridSource::~GridSource() { Dataset::setWindowRows(windowRows_); }
 
 int GridSource::rowCount()
 {

@@ -30,6 +30,7 @@ public:
 class GridSource : public Source {
 public:
     explicit GridSource(const DataGrid& grid);
+    ~GridSource() override;
     QList<Spreadsheet::Column> columns() const override { return columns_; }
     int rowCount() override;
     QVector<QVariant> row(int index) override;
@@ -38,6 +39,7 @@ private:
     const DataGrid& grid_;
     QList<Spreadsheet::Column> columns_;
     QVector<int> fields_;  // dataset column of each exported column
+    int windowRows_;       // the lists' window, put back when the export ends
 };
 
 // Rows already in memory (a report of refused rows).
