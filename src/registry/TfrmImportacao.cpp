@@ -168,10 +168,10 @@ void TfrmImportacao::mostra()
     for (const auto& row : rows_)
         good += row.problems.isEmpty();
     const int refused = int(rows_.size()) - good;
-    QStringList headers{QStringLiteral("Linha")};
+    // The problems beside the line number, where they are seen without scrolling.
+    QStringList headers{QStringLiteral("Linha"), QStringLiteral("Problemas")};
     for (const auto& f : fields)
         headers << QString::fromUtf8(f.caption);
-    headers << QStringLiteral("Problemas");
     grdPrevia->clear();
     grdPrevia->setColumnCount(int(headers.size()));
     grdPrevia->setHorizontalHeaderLabels(headers);
@@ -179,8 +179,8 @@ void TfrmImportacao::mostra()
     const QColor refusedColour(0xf8, 0xd7, 0xd7);
     for (int r = 0; r < rows_.size(); ++r) {
         const auto& row = rows_[r];
-        QStringList cells{QString::number(row.line)};
-        cells << row.texts << row.problems.join(QStringLiteral("; "));
+        QStringList cells{QString::number(row.line), row.problems.join(QStringLiteral("; "))};
+        cells << row.texts;
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (!row.problems.isEmpty())
@@ -226,18 +226,16 @@ void TfrmImportacao::btnExportarRecusadasClick()
     QList<Spreadsheet::Column> columns;
     Spreadsheet::Column line{QStringLiteral("Linha"), Spreadsheet::Kind::Number};
     line.decimals = 0;
-    columns << line;
+    columns << line << Spreadsheet::Column{QStringLiteral("Problemas")};
     for (const auto& f : fields)
         columns << Spreadsheet::Column{QString::fromUtf8(f.caption)};
-    columns << Spreadsheet::Column{QStringLiteral("Problemas")};
     QList<QVector<QVariant>> refused;
     for (const auto& row : rows_) {
         if (row.problems.isEmpty())
             continue;
-        QVector<QVariant> values{row.line};
+        QVector<QVariant> values{row.line, row.problems.join(QStringLiteral("; "))};
         for (const QString& text : row.texts)
             values << text;
-        values << row.problems.join(QStringLiteral("; "));
         refused << values;
     }
     GridExport::TableSource source(columns, refused);

@@ -230,7 +230,7 @@ TEST_F(ImportTest, ScreenImportsAnXlsxAndExportsTheRefused)
     frm->btnAbrir->click();
     EXPECT_EQ(frm->findChild<QComboBox*>("cb_cpf")->currentText(), "B: CPF");
     ASSERT_EQ(frm->grdPrevia->rowCount(), 2);
-    EXPECT_EQ(frm->grdPrevia->item(1, frm->grdPrevia->columnCount() - 1)->text(), "CPF inválido: 000");
+    EXPECT_EQ(frm->grdPrevia->item(1, 1)->text(), "CPF inválido: 000");
 
     const QString refused = dir.filePath("recusadas.csv");
     platform->fileAnswers.push_back(refused);
@@ -238,8 +238,8 @@ TEST_F(ImportTest, ScreenImportsAnXlsxAndExportsTheRefused)
     const auto sheet = Spreadsheet::read(refused);
     ASSERT_EQ(sheet.rows.size(), 2);
     EXPECT_EQ(sheet.rows[1].value(0), "3");
-    EXPECT_EQ(sheet.rows[1].value(1), "CAIO");
-    EXPECT_EQ(sheet.rows[1].last(), "CPF inválido: 000");
+    EXPECT_EQ(sheet.rows[1].value(1), "CPF inválido: 000");
+    EXPECT_EQ(sheet.rows[1].value(2), "CAIO");
 
     messages->answer(Messages::Button::Yes);
     frm->btnImportar->click();
