@@ -138,10 +138,11 @@ public:
     {
     }
 
+    // A writer dropped before finish() (a cancelled export) discards the rows without assembling a file.
     ~XlsxWriter() override
     {
         if (book_)
-            workbook_close(book_);
+            lxw_workbook_free(book_);
     }
 
     bool open(const QString& path)
@@ -228,10 +229,7 @@ private:
             return "dd/mm/yyyy";
         if (c.decimals < 0)
             return "General";
-        QByteArray f = c.grouped ? QByteArray("#,##") + QByteArray(qMax(1, c.integerDigits), '0')
-                                 : QByteArray(qMax(1, c.integerDigits), '0');
-        if (c.grouped && c.integerDigits > 1)
-            f = "#,##0";
+        QByteArray f = c.grouped ? QByteArray("#,##0") : QByteArray(qMax(1, c.integerDigits), '0');
         if (c.decimals > 0)
             f += '.' + QByteArray(c.decimals, '0');
         return f;
