@@ -20,7 +20,7 @@ keep_log() {
 }
 
 # Debian packages the build, the program and the tests use.
-DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+DEBIAN_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libxlsxwriter-dev libzip-dev
   libqt6sql6-mysql libmariadb-dev mariadb-server-core mariadb-client libgtest-dev googletest
   cups-client poppler-utils qt6-translations-l10n adwaita-icon-theme openssl zstd)
 

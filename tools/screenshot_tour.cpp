@@ -23,6 +23,7 @@
 #include "finance/TfrmInadiplencia.h"
 #include "registry/TfrmBuscaFornecedor.h"
 #include "registry/TfrmBuscaProduto.h"
+#include "registry/TfrmImportacao.h"
 #include "registry/TfrmProcMunicipios.h"
 #include "registry/TfrmRecebeValor.h"
 #include "registry/TfrmkitCliente.h"
@@ -52,6 +53,8 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSqlError>
@@ -140,7 +143,28 @@ std::optional<CollectionCard> settledCard()
     return card;
 }
 
+// The customer import with a small sheet of good and refused rows opened.
+QWidget* customerImport(QWidget* owner)
+{
+    static QTemporaryDir dir;
+    QFile f(dir.filePath("clientes.csv"));
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write("Nome;CPF;C\xC3\xB3" "digo;Cidade;UF;Telefone;Vendedor\n"
+            "MARIA DAS DORES;529.982.247-25;;Recife;PE;(81) 3333-0101;\n"
+            "JOS\xC3\x89 PEREIRA;111.444.777-35;;S\xC3\xA3o Paulo;SP;(11) 4444-0202;\n"
+            "CARLOS SOUZA;123.456.789-00;;Recife;PE;;\n"
+            "ANA LIMA;;;Atl\xC3\xA2ntida;XX;;\n"
+            "BEATRIZ COSTA;52998224725;;Olinda;PE;;\n"
+            "PAULO ROCHA;98765432100;;Caruaru;PE;;NINGU\xC3\x89M\n");
+    f.close();
+    auto* screen = new TfrmImportaClientes(owner);
+    screen->abrePlanilha(f.fileName());
+    return screen;
+}
+
 const ExtraShot kExtraShots[] = {
+    {"customer import", customerImport},
     {"branch list", [](QWidget* owner) -> QWidget* { return new TfrmFiliais(owner); }},
     {"product search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaProduto(owner); }},
     {"supplier search", [](QWidget* owner) -> QWidget* { return new TfrmBuscaFornecedor(owner); }},

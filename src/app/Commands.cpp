@@ -19,6 +19,7 @@
 #include "registry/TfrmCadastoGrupoContas.h"
 #include "registry/TfrmCadastroContaGerencial.h"
 #include "registry/TfrmPromocoes.h"
+#include "registry/TfrmImportacao.h"
 #include "settings/TfrmCadUsuario.h"
 #include "settings/TfrmCadastroEmpresa.h"
 #include "settings/TfrmParametros.h"
@@ -56,6 +57,8 @@ const QHash<QString, ScreenFactory>& screens()
         {"OpGrupoContas", makeScreen<TfrmCadastoGrupoContas>},
         {"OpContasGer", makeScreen<TfrmCadastroContaGerencial>},
         {"OpAuditoria", makeScreen<TfrmAuditoria>},
+        {"OpImportarClientes", makeScreen<TfrmImportaClientes>},
+        {"OpImportarProdutos", makeScreen<TfrmImportaProdutos>},
         {"OpProdutos", makeScreen<TfrmCadProdutos>},
         {"OpClientes", makeScreen<TfrmCadClientes>},
         {"OpCadFornecedores", makeScreen<TfrmCadFornecedor>},

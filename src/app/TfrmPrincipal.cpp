@@ -46,6 +46,8 @@ const ButtonEntry kButtons[] = {
     {"CADASTROS", "OpGrupoContas", "folder-documents", "OpMais"},
     {"CADASTROS", "OpContasGer", "emblem-documents", "OpMais"},
     {"CADASTROS", "OpAuditoria", "document-properties", "OpMais"},
+    {"CADASTROS", "OpImportarClientes", "document-open", "OpMais"},
+    {"CADASTROS", "OpImportarProdutos", "document-open", "OpMais"},
     {"CADASTROS", "OpProdutos", "emblem-package"},
     {"CADASTROS", "OpClientes", "x-office-address-book"},
     {"CADASTROS", "OpCadFornecedores", "contact-new"},

@@ -17,6 +17,8 @@ const QList<CommandEntry>& all()
         {"OpGrupoContas", "GRUPO DE CONTAS", "CADASTROS"},
         {"OpContasGer", "CONTAS GERENCIAIS", "CADASTROS"},
         {"OpAuditoria", "AUDITORIA", "CADASTROS"},
+        {"OpImportarClientes", "Importar clientes...", "CADASTROS"},
+        {"OpImportarProdutos", "Importar produtos...", "CADASTROS"},
         {"OpProdutos", "PRODUTOS", "CADASTROS"},
         {"OpClientes", "CLIENTES", "CADASTROS"},
         {"OpCadFornecedores", "CADASTRO DE FORNECEDORES", "CADASTROS"},

@@ -2,8 +2,13 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
+#include "ui/GridExport.h"
 
+#include <QAction>
+#include <QActionEvent>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -188,8 +193,14 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
     , model_(new DatasetModel(this))
+    , exportAction_(new QAction(QStringLiteral("Exportar para planilha..."), this))
 {
     setModel(model_);
+    exportAction_->setObjectName(QStringLiteral("actExportarPlanilha"));
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(exportAction_, &QAction::triggered, this, [this] { GridExport::exportGrid(*this); });
+    addAction(exportAction_);
     busyTimer_.setSingleShot(true);
     busyTimer_.setInterval(300);
     connect(&busyTimer_, &QTimer::timeout, this, [this] {
@@ -364,4 +375,19 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (index.isValid())
         Q_EMIT rowDoubleClicked(index.row());
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu::exec(actions(), event->globalPos(), nullptr, this);
+}
+
+void DataGrid::actionEvent(QActionEvent* event)
+{
+    QTableView::actionEvent(event);
+    // The screen's own items come first; the export stays last.
+    if (event->type() == QEvent::ActionAdded && event->action() != exportAction_) {
+        removeAction(exportAction_);
+        addAction(exportAction_);
+    }
 }

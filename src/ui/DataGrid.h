@@ -96,7 +96,8 @@ private:
 
 // The list grid of the screens: whole-row, single selection, the current row kept in step with the
 // dataset both ways. Nothing is edited in place, except the cells of a typed column: typing on a
-// row opens its cell there, and Enter hands the text to the column's handler.
+// row opens its cell there, and Enter hands the text to the column's handler. Every grid offers
+// "Exportar para planilha..." (Ctrl+E, and last in its context menu beside the screen's own items).
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -115,6 +116,7 @@ public:
     bool isTyping() const { return state() == QAbstractItemView::EditingState; }
 
     DatasetModel* gridModel() const { return model_; }
+    QAction* exportAction() const { return exportAction_; }
 
 Q_SIGNALS:
     void titleClicked(int column, const QString& field);
@@ -124,6 +126,8 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
 
 private:
     void applyColumns();
@@ -132,6 +136,7 @@ private:
     void showBusy(bool counting);
 
     DatasetModel* model_;
+    QAction* exportAction_;
     QPointer<Dataset> dataset_;
     QMetaObject::Connection scrollLink_;
     QMetaObject::Connection countingLink_;

@@ -143,7 +143,7 @@ TEST_F(MainWindow, ShowsTheTabsAndButtonsInOrder)
         EXPECT_EQ(a->text(), commands[at].caption);
         shown << a->objectName();
     }
-    EXPECT_EQ(entries, (QStringList{"OpSecao", "OpGrupoContas", "OpContasGer", "OpAuditoria"}));
+    EXPECT_EQ(entries, (QStringList{"OpSecao", "OpGrupoContas", "OpContasGer", "OpAuditoria", "OpImportarClientes", "OpImportarProdutos"}));
     QStringList all;
     for (const Command& c : commands)
         all << c.name;
