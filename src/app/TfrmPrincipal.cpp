@@ -184,7 +184,9 @@ void TfrmPrincipal::buildActions()
         auto* a = new QAction(c.caption, this);
         a->setObjectName(c.name);
         const QString name = c.name;
-        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+        // The screen opens after the press returns: a press made through the accessibility
+        // interface gets its answer at once, not when the screen closes.
+        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); }, Qt::QueuedConnection);
         actions_.insert(c.name, a);
     }
 }
@@ -257,6 +259,16 @@ std::optional<Rights::UserRights> TfrmPrincipal::updateActions()
         const bool allowed = a->menu() || (rights && rights->allows(c.name));
         a->setEnabled(usable && allowed && (hasCompany_ || c.name == QLatin1String("OpEmpresa")));
         a->setToolTip(allowed ? QString() : Rights::refusal(c.name));
+    }
+    // A menu button is of use only while one of its entries may be used.
+    for (const Command& c : commands_) {
+        QAction* a = actions_.value(c.name);
+        if (!a->menu())
+            continue;
+        bool any = false;
+        for (const QAction* entry : a->menu()->actions())
+            any = any || entry->isEnabled();
+        a->setEnabled(a->isEnabled() && any);
     }
     return rights;
 }

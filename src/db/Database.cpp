@@ -3,6 +3,8 @@
 #include "db/SqlHelpers.h"
 
 #include <QObject>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <vector>
 
@@ -179,9 +181,31 @@ bool isRetryable(const QSqlError& e) { return e.nativeErrorCode() == QLatin1Stri
 
 QString errorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
 
+namespace {
+
+// The server's refusals of a value the user typed, said in Portuguese (the server's own text goes
+// along as the detail); empty for every other error.
+QString typedValueRefusal(const QSqlError& e)
+{
+    static const QRegularExpression column(QStringLiteral("column '([^']+)'"));
+    const QString name = column.match(errorText(e)).captured(1);
+    const QString field = name.isEmpty() ? QString() : QStringLiteral(" no campo %1").arg(name);
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("1264"))
+        return QStringLiteral("O valor informado%1 está fora do limite que pode ser gravado.").arg(field);
+    if (code == QLatin1String("1406"))
+        return QStringLiteral("O texto informado%1 é mais longo do que pode ser gravado.").arg(field);
+    return {};
+}
+
+}  // namespace
+
 QString userMessage(const QSqlError& e)
 {
-    return isConnectionLost(e) ? QString::fromUtf8(kNoConnectionMessage) : errorText(e);
+    if (isConnectionLost(e))
+        return QString::fromUtf8(kNoConnectionMessage);
+    const QString refusal = typedValueRefusal(e);
+    return refusal.isEmpty() ? errorText(e) : refusal;
 }
 
 bool reconnect() { return open(nullptr); }
@@ -245,7 +269,7 @@ void reportError(const QString& message, const QString& detail)
 void reportError(const QSqlError& e, const QSqlDatabase& db)
 {
     const bool lost = isConnectionLost(e);
-    reportError(userMessage(e), lost ? errorText(e) : QString());
+    reportError(userMessage(e), lost || !typedValueRefusal(e).isEmpty() ? errorText(e) : QString());
     if (lost && db.connectionName() == kConnectionName)
         reconnect();
 }

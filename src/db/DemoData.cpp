@@ -200,6 +200,17 @@ bool fillSteps(QSqlDatabase& db, int scale, QString* error, const std::function<
     if (!keysOf(db, "select codveiculo from cadveiculo where placa in ('PMX1A23', 'HVK4B56', 'OSA7C89') order by codveiculo",
                 &vehicles, error))
         return false;
+    QStringList sections;
+    if (!keysOf(db,
+            "select codsecao from (select codsecao, OrdemTabela from cadsecao where secao in ('JOGOS DE CAMA', 'TOALHAS',"
+            " 'TAPETES E CORTINAS') order by codsecao desc limit 3) s order by OrdemTabela",
+            &sections, error))
+        return false;
+    if (sections.size() != 3) {
+        if (error)
+            *error = "the demo's sections were not found";
+        return false;
+    }
 
     // Sellers: three chiefs and nine sellers, each chief with a vehicle.
     BatchInsert sellers(db, "insert into cadfunc (nome, Apelido, funcao, cpf, cidade, Uf, dtcadastro, dtadmissao, sexo,"
@@ -246,7 +257,7 @@ bool fillSteps(QSqlDatabase& db, int scale, QString* error, const std::function<
             const QString desc = scale == 1 ? QString::fromLatin1(p.name) : QStringLiteral("%1 %2").arg(p.name).arg(s + 1);
             const QString row = QStringLiteral("(%1, %2, '', %3, %4, 81.8182, %5, 10.0000, %6, %4, %7, 0, 1)")
                                     .arg(sqlText(desc), sqlText(QStringLiteral("REF%1").arg(s * 100 + i + 1, 5, 10, QChar('0'))))
-                                    .arg(i % 3 + 1)
+                                    .arg(sections[i % 3])
                                     .arg(cost, 0, 'f', 2)
                                     .arg(p.price, 0, 'f', 2)
                                     .arg(p.price * 1.3, 0, 'f', 2)

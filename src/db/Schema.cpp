@@ -361,6 +361,44 @@ bool compare(QSqlDatabase& db, QList<Difference>* out, QString* error)
     return true;
 }
 
+namespace {
+
+// Rows older versions of the program left incomplete, filled from what the database already holds.
+// Each statement touches only rows still lacking the value, so running upgrade again changes nothing.
+bool mendData(QSqlDatabase& db, QStringList* log, QString* error)
+{
+    struct Mend {
+        const char* what;
+        const char* sql;
+    };
+    static const Mend mends[] = {
+        // Pads made before they carried their trip's route and dates: the sales by route and by
+        // seller group them by route and choose them by departure or return.
+        {"pads given their trip's route",
+            "update cadbloco b join cadlote l on l.codlote = b.codlote set b.codrota = l.codrota"
+            " where (b.codrota is null or b.codrota = 0) and l.codrota > 0"},
+        {"pads given their trip's departure",
+            "update cadbloco b join cadlote l on l.codlote = b.codlote set b.dtsaida = l.dtsaida"
+            " where b.dtsaida is null and l.dtsaida is not null"},
+        {"pads given their trip's return",
+            "update cadbloco b join cadlote l on l.codlote = b.codlote set b.dtvolta = ifnull(l.dtchegada, b.dtprevisao)"
+            " where b.dtvolta is null and ifnull(l.dtchegada, b.dtprevisao) is not null"},
+    };
+    for (const Mend& m : mends) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(m.sql))) {
+            if (error)
+                *error = errorText(q) + "\n" + QString::fromLatin1(m.sql).left(300);
+            return false;
+        }
+        if (q.numRowsAffected() > 0 && log)
+            *log << QStringLiteral("%1: %2").arg(QString::fromLatin1(m.what)).arg(q.numRowsAffected());
+    }
+    return true;
+}
+
+}  // namespace
+
 bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
 {
     Catalog live, want;
@@ -438,7 +476,7 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
         if (!change(indexSql(lt.name, i, replacing)))
             return false;
     }
-    return applyTriggers(db, error);
+    return mendData(db, log, error) && applyTriggers(db, error);
 }
 
 bool seed(QSqlDatabase& db, const SeedOptions& o, QString* error)

@@ -341,7 +341,10 @@ void TfrmPromocoes::escolheImagem(const QString& campo)
     leitor.setAutoDetectImageFormat(false);
     const QImage imagem = leitor.read();
     if (imagem.isNull()) {
-        Messages::error(leitor.errorString());
+        // The reader's own (English) text goes along as the detail.
+        Messages::error(QStringLiteral("Não foi possível ler a imagem %1: o arquivo não é uma imagem %2 válida.")
+                            .arg(QFileInfo(escolhido).fileName(), bitmap ? QStringLiteral("BMP") : QStringLiteral("JPEG")),
+            leitor.errorString());
         return;
     }
     // Two choices within one second would get the same name: the first file is never overwritten.

@@ -97,14 +97,16 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     bar->setObjectName("previewToolBar");
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Icons from the desktop's theme where it has them, else Qt's own.
+    // A button that opens a dialog of its own runs after its press returns: a press made through
+    // the accessibility interface gets its answer at once, not when the dialog closes.
     auto action = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, const QKeySequence& key,
-                      auto slot, const char* themeIcon = nullptr) {
+                      auto slot, const char* themeIcon = nullptr, bool opensDialog = false) {
         const QIcon fallback = style()->standardIcon(icon);
         QAction* a = bar->addAction(themeIcon ? QIcon::fromTheme(themeIcon, fallback) : fallback, text);
         a->setObjectName(name);
         a->setShortcut(key);
         a->setToolTip(key.isEmpty() ? text : text + " (" + key.toString(QKeySequence::NativeText) + ")");
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, slot, opensDialog ? Qt::QueuedConnection : Qt::AutoConnection);
         return a;
     };
 
@@ -157,18 +159,18 @@ PreviewWindow::PreviewWindow(const Printable& document, QWidget* parent)
     bar->addWidget(printerBox_);
     connect(printerBox_, &QComboBox::activated, this, [this] { rememberQueue(chosenQueue()); });
     action("previewPrint", tr("Imprimir..."), QStyle::SP_DialogOkButton, QKeySequence::Print,
-           &PreviewWindow::printWithDialog, "document-print");
+           &PreviewWindow::printWithDialog, "document-print", true);
     action("previewPrintNow", tr("Imprimir"), QStyle::SP_DialogApplyButton, QKeySequence(),
-           &PreviewWindow::printOnQueue);
+           &PreviewWindow::printOnQueue, nullptr, true);
     QAction* matrix = action("previewMatrix", tr("Matricial"), QStyle::SP_DriveNetIcon, QKeySequence(),
-                             &PreviewWindow::printOnMatrix, "printer");
+                             &PreviewWindow::printOnMatrix, "printer", true);
     if (!dynamic_cast<const TextDocument*>(doc_.get())) {
         matrix->setEnabled(false);
         matrix->setToolTip(tr("Este relatório só se imprime em impressoras gráficas."));
     }
     action("previewPdf", tr("PDF..."), QStyle::SP_DialogSaveButton, QKeySequence(), &PreviewWindow::exportPdf,
-           "document-save-as");
-    action("previewText", tr("Texto..."), QStyle::SP_FileIcon, QKeySequence(), &PreviewWindow::exportText);
+           "document-save-as", true);
+    action("previewText", tr("Texto..."), QStyle::SP_FileIcon, QKeySequence(), &PreviewWindow::exportText, nullptr, true);
     bar->addSeparator();
     action("previewClose", tr("Fechar"), QStyle::SP_DialogCloseButton, QKeySequence(), &PreviewWindow::reject);
 

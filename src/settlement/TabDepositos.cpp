@@ -183,10 +183,8 @@ TabDepositos::TabDepositos(SettlementContext& context, QWidget* parent)
     auto* saldo = new QGridLayout;
     layout->addLayout(saldo);
     const auto total = [&](const char* name, const QString& caption, int row) {
-        auto* label = new QLabel(QStringLiteral("0,00"));
-        label->setObjectName(QString::fromLatin1(name));
+        auto* label = valueLabel(name, caption, QStringLiteral("0,00"));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setAccessibleName(caption);
         label->setMinimumWidth(140);
         placeWithCaption(saldo, caption, label, row, 0);
         return label;

@@ -10,6 +10,7 @@
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
+#include "ui/FormUtils.h"
 #include "ui/Messages.h"
 #include "ui/RecordPage.h"
 #include "ui/RightsCheck.h"
@@ -75,9 +76,7 @@ bool semCliente(const QString& codcli) { return codcli.trimmed().isEmpty() || co
 
 QLabel* total(QGridLayout* grid, const char* name, const QString& caption, int column)
 {
-    auto* label = new QLabel(QStringLiteral("0,00"));
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(caption);
+    auto* label = valueLabel(name, caption, QStringLiteral("0,00"));
     placeWithCaption(grid, caption, label, 0, column);
     return label;
 }
@@ -158,6 +157,8 @@ TabListagem::TabListagem(SettlementContext& context, QWidget* parent)
     connect(DBGrid1, &DataGrid::rowDoubleClicked, this, &TabListagem::liquidar);
     connect(DBGrid1, &DataGrid::enterPressed, this, &TabListagem::liquidar);
 }
+
+QList<QWidget*> TabListagem::takesEnter() const { return {DBGrid1}; }
 
 void TabListagem::abrir()
 {
@@ -260,9 +261,8 @@ void TabListagem::recarregar(const QString& codbloco)
 void TabListagem::liquidar()
 {
     while (qryLista->isActive() && !qryLista->isEmpty()) {
-        if (semCliente(qryLista->text(QStringLiteral("codcli"))))
-            vincularCliente();
-        if (semCliente(qryLista->text(QStringLiteral("codcli"))))
+        // A pad another desk linked meanwhile is shown as it is now, and the loop ends there.
+        if (semCliente(qryLista->text(QStringLiteral("codcli"))) && !vincularCliente())
             return;
         Q_EMIT ctx.padSettled();
         if (!Messages::question(QStringLiteral("Deseja passar para o proximo kit?"), kAtencao))
@@ -274,7 +274,7 @@ void TabListagem::liquidar()
     }
 }
 
-void TabListagem::vincularCliente()
+bool TabListagem::vincularCliente()
 {
     if (!Rights::check(Rights::VincularCliente))
         return;
@@ -284,10 +284,8 @@ void TabListagem::vincularCliente()
         resposta = Messages::input(QStringLiteral("Código do Cliente"), QStringLiteral("Digite o código do Cliente"))
                        .value_or(QString())
                        .trimmed();
-    if (resposta.isEmpty()) {
-        abrirProcura();
-        return;
-    }
+    if (resposta.isEmpty())
+        return abrirProcura();
 
     qryAux->close();
     qryAux->setSql(QStringList {
@@ -296,52 +294,51 @@ void TabListagem::vincularCliente()
         " or codcli = " + SomenteNumeros(resposta),
     });
     if (!qryAux->open())
-        return;
+        return false;
     if (qryAux->isEmpty()) {
         qryAux->close();
-        abrirProcura();
-        return;
+        return abrirProcura();
     }
     const QString codcli = qryAux->text(QStringLiteral("codcli"));
-    const QString nome = qryAux->text(QStringLiteral("cliente"));
-
-    // A customer who still owes on a pad takes no other; the customer is the one found, whether
-    // by internal code or by code.
     qryAux->close();
-    qryAux->setSql(QStringList {
-        "select vlrepasse, vlvendido, numficha FROM cadbloco ",
-        " where codcli=" + SomenteNumeros(codcli) + " and vlrepasse > 0 ",
-    });
-    if (!qryAux->open())
-        return;
-    if (!qryAux->isEmpty()) {
-        QString texto;
-        for (qryAux->first(); !qryAux->eof(); qryAux->next())
-            texto += "O Cliente " + nome + " possui kit com repasse!\nNo valor de "
-                + formatFloat(QStringLiteral("##,##0.00"), qryAux->value(QStringLiteral("vlrepasse")).toDouble())
-                + ", o numero da ficha é " + qryAux->text(QStringLiteral("numficha")) + "\n";
-        qryAux->close();
-        Messages::information(texto + "Não é permitido vinculá-lo em outras fichas!", kAtencao);
-        return;
+
+    // A customer who still owes on a pad or card takes no other; the customer is the one found,
+    // whether by internal code or by code. Checked in the link's own transaction.
+    QString mensagem;
+    switch (PadLinks::link({codbloco, qryLista->value(QStringLiteral("codcli")), codcli, vendedor(),
+                               SomenteNumeros(ctx.CodChefeViagem)},
+        &mensagem)) {
+    case PadLinks::Outcome::Done: recarregar(codbloco); return true;
+    case PadLinks::Outcome::Owes: Messages::information(mensagem, kAtencao); return false;
+    case PadLinks::Outcome::Changed:
+        Messages::warning(mensagem, kAtencao);
+        recarregar(codbloco);
+        return false;
+    case PadLinks::Outcome::Failed: return false;
     }
-    qryAux->close();
-
-    if (!PadLinks::link(codbloco, codcli, vendedor(), SomenteNumeros(ctx.CodChefeViagem)))
-        return;
-    recarregar(codbloco);
+    return false;
 }
 
-void TabListagem::abrirProcura()
+bool TabListagem::abrirProcura()
 {
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
+    bool vinculado = false;
     PadToLink pad;
     pad.codbloco = codbloco;
+    pad.seen = qryLista->value(QStringLiteral("codcli"));
     pad.codfunc = vendedor();
-    pad.linked = [this, codbloco] { recarregar(codbloco); };
+    pad.linked = [this, codbloco, &vinculado] {
+        vinculado = true;
+        recarregar(codbloco);
+    };
+    pad.changed = [this, codbloco] { recarregar(codbloco); };
     QPointer<TfrmProcuraCliente> procura = new TfrmProcuraCliente(pad, window());
     procura->exec();
+    return vinculado;
 }
 
+// "Desvincular Cliente" and "Excluir Lançamento" act on the pad as this desk's list shows it: a
+// pad another desk changed meanwhile is left as it is, and the list shows it as it is now.
 void TabListagem::desvincularCliente()
 {
     if (!qryLista->isActive() || qryLista->isEmpty())
@@ -351,7 +348,11 @@ void TabListagem::desvincularCliente()
     if (!Messages::question(QStringLiteral("Desvincular cliente?"), kAtencao))
         return;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
-    if (PadLinks::unlink(codbloco))
+    QString mensagem;
+    const PadLinks::Outcome outcome = PadLinks::unlink(codbloco, qryLista->value(QStringLiteral("codcli")), &mensagem);
+    if (outcome == PadLinks::Outcome::Changed)
+        Messages::warning(mensagem, kAtencao);
+    if (outcome == PadLinks::Outcome::Done || outcome == PadLinks::Outcome::Changed)
         recarregar(codbloco);
 }
 
@@ -369,10 +370,17 @@ void TabListagem::excluirLancamento()
         return;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
     const int linha = qryLista->recNo();
-    if (!PadLinks::remove(codbloco))
+    QString mensagem;
+    const PadLinks::Outcome outcome = PadLinks::remove(codbloco, qryLista->value(QStringLiteral("codcli")), &mensagem);
+    if (outcome == PadLinks::Outcome::Failed)
         return;
+    if (outcome == PadLinks::Outcome::Changed)
+        Messages::warning(mensagem, kAtencao);
     pesquisar();
-    qryLista->moveTo(qMin(linha, qryLista->recordCount() - 1));
+    if (outcome == PadLinks::Outcome::Changed)
+        qryLista->locate(QStringLiteral("codbloco"), codbloco.toLongLong());
+    else
+        qryLista->moveTo(qMin(linha, qryLista->recordCount() - 1));
     Q_EMIT ctx.padsChanged();
 }
 

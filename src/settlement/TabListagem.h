@@ -19,6 +19,8 @@ public:
     explicit TabListagem(SettlementContext& context, QWidget* parent = nullptr);
 
     void abrir() override;
+    // Enter on a pad settles it, as a double click does.
+    QList<QWidget*> takesEnter() const override;
 
     // The kits of the trip (:codlote) for "SELECIONE O KIT", "<< TODOS >>" first.
     static const QStringList kBlocos;
@@ -37,8 +39,9 @@ private:
     // Re-reads the pads and returns to the pad of that code.
     void recarregar(const QString& codbloco);
     // Links the current pad to a customer typed or searched; the pad list is re-read after a link.
-    void vincularCliente();
-    void abrirProcura();
+    // Each true when this desk linked the pad.
+    bool vincularCliente();
+    bool abrirProcura();
     // The seller picked in "SELECIONE O VENDEDOR", else the first of the list; empty when none.
     QString vendedor() const;
 

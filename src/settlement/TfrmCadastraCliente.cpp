@@ -1,5 +1,7 @@
 #include "settlement/TfrmCadastraCliente.h"
 
+#include "settlement/PadLinks.h"
+
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/Session.h"
@@ -7,6 +9,7 @@
 #include "db/Text.h"
 #include "registry/CustomerCodes.h"
 #include "registry/TfrmProcMunicipios.h"
+#include "settlement/PadLinks.h"
 #include "ui/DbWidgets.h"
 #include "ui/FieldExitCheck.h"
 #include "ui/Messages.h"
@@ -214,24 +217,11 @@ void TfrmCadastraCliente::btnSalvarClick()
 
 void TfrmCadastraCliente::mostraRepasses()
 {
-    const QString codintcli = tblCliente->text(QStringLiteral("codintcli"));
-    qryEu->close();
-    qryEu->setSql(QStringList {
-        "select vlrepasse, vlvendido, numficha FROM clientekit  where codintcli = " + sqlText(codintcli),
-        " and vlrepasse > 0 ",
-    });
-    if (!qryEu->open() || qryEu->isEmpty()) {
-        qryEu->close();
-        return;
-    }
-    const QString nome = tblCliente->text(QStringLiteral("cliente"));
-    QString texto;
-    for (qryEu->first(); !qryEu->eof(); qryEu->next())
-        texto += "O Cliente " + nome + " possui kit com repasse!\nNo valor de "
-            + formatFloat(QStringLiteral("##,##0.00"), qryEu->value(QStringLiteral("vlrepasse")).toDouble())
-            + ", o numero da ficha é " + qryEu->text(QStringLiteral("numficha")) + "\n";
-    qryEu->close();
-    Messages::plain(texto + "Não é permitido vinculá-lo em outras fichas!");
+    // What the customer really owes: open receivables and cards still to collect.
+    const std::optional<QString> texto = PadLinks::owedMessage(tblCliente->text(QStringLiteral("codcli")),
+        tblCliente->text(QStringLiteral("cliente")));
+    if (texto && !texto->isEmpty())
+        Messages::plain(*texto);
 }
 
 void TfrmCadastraCliente::fechaProcura()

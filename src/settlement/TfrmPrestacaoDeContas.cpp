@@ -66,9 +66,7 @@ QString dinheiro(qint64 cents) { return formatFloat(kMoney, FixedPoint::toDouble
 
 QLabel* valor(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("0,00"), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(caption);
+    auto* label = valueLabel(name, caption, QStringLiteral("0,00"), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(90);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -129,9 +127,7 @@ void TfrmPrestacaoDeContas::criaCabecalho()
 {
     const auto info = [this](const char* name, const QString& caption, const QString& text) {
         auto* label = new QLabel(caption, Panel1);
-        auto* value = new QLabel(text, Panel1);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setAccessibleName(caption);
+        auto* value = valueLabel(name, caption, text, Panel1);
         QFont bold = value->font();
         bold.setBold(true);
         value->setFont(bold);

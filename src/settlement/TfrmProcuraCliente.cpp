@@ -4,6 +4,7 @@
 #include "db/SqlHelpers.h"
 #include "settlement/PadLinks.h"
 #include "settlement/TfrmCadastraCliente.h"
+#include "ui/Messages.h"
 #include "ui/RightsCheck.h"
 
 #include <QComboBox>
@@ -62,8 +63,22 @@ TfrmProcuraCliente::TfrmProcuraCliente(const PadToLink& pad, QWidget* parent)
             + ")" + estado + " order by cliente"};
     });
     setPick([this](const Dataset& row) {
-        if (Rights::check(Rights::VincularCliente) && PadLinks::link(pad_.codbloco, row.text(QStringLiteral("codcli")), pad_.codfunc) && pad_.linked)
-            pad_.linked();
+        if (!Rights::check(Rights::VincularCliente))
+            return;
+        QString message;
+        switch (PadLinks::link({pad_.codbloco, pad_.seen, row.text(QStringLiteral("codcli")), pad_.codfunc, {}}, &message)) {
+        case PadLinks::Outcome::Done:
+            if (pad_.linked)
+                pad_.linked();
+            break;
+        case PadLinks::Outcome::Owes: Messages::information(message, QStringLiteral("Atenção")); break;
+        case PadLinks::Outcome::Changed:
+            Messages::warning(message);
+            if (pad_.changed)
+                pad_.changed();
+            break;
+        case PadLinks::Outcome::Failed: break;
+        }
     });
 
     connect(cbUF, &QComboBox::activated, this, [this] { search(); });

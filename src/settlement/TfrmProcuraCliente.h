@@ -3,6 +3,7 @@
 #include "ui/SearchDialog.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QComboBox;
@@ -11,8 +12,10 @@ class QPushButton;
 // The pad of the settlement list that a customer is sought for, handed over by the list.
 struct PadToLink {
     QString codbloco;
+    QVariant seen;                  // the customer the list showed on the pad (NULL or 0: none)
     QString codfunc;                // the seller picked on the list
     std::function<void()> linked;   // the list re-reads its pads and goes back to this one
+    std::function<void()> changed;  // another desk changed the pad meanwhile: the list re-reads it
 };
 
 // "Procura Cliente": finds a customer by part of the name or of the internal code, in one state

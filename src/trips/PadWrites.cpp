@@ -76,7 +76,26 @@ struct Series {
     QString previsao;
     int first = 1;
     int count = 0;
+    // The trip's route and return date: the sales by route read them from each pad.
+    QString codrota = QStringLiteral("null");
+    QString volta = QStringLiteral("null");
 };
+
+// The trip's route and return (its arrival; the pads' planned return when it has none), as the
+// pads of a series carry them.
+bool readTrip(Db::Work& unit, QSqlQuery& q, Series* s)
+{
+    if (!unit.run(q, "select codrota, dtchegada from cadlote where codlote = " + s->codlote))
+        return false;
+    if (q.next()) {
+        s->codrota = literal(q.value(0));
+        if (!q.value(1).isNull())
+            s->volta = sqlDate(q.value(1).toDate());
+    }
+    if (s->volta == QLatin1String("null"))
+        s->volta = s->previsao;
+    return true;
+}
 
 bool writeSeries(Db::Work& unit, QSqlQuery& q, const Series& s, const Kit& kit, const std::function<void(int)>& written,
     int* lastKey = nullptr)
@@ -90,13 +109,13 @@ bool writeSeries(Db::Work& unit, QSqlQuery& q, const Series& s, const Kit& kit, 
         const int batch = qMin(padsPerStatement, s.count - done);
         QStringList pads;
         pads.reserve(batch);
+        // One pass of arg(): a "%" in the kit's description is never read as a place of its own.
         for (int i = 0; i < batch; ++i)
-            pads << QStringLiteral("(%1,%2,%2,%3,%4,%5,%6,%7,%7,%8,%9,%10)")
-                        .arg(descricao, s.codlote, s.saida, s.previsao, codusur, usuario, kit.vltotal, kit.qtitens)
-                        .arg(s.first + done + i)
-                        .arg(s.codkit);
+            pads << QStringLiteral("(%1,%2,%2,%3,%4,%5,%6,%7,%7,%8,%9,%10,%11,%12)")
+                        .arg(descricao, s.codlote, s.saida, s.previsao, codusur, usuario, kit.vltotal, kit.qtitens,
+                            QString::number(s.first + done + i), s.codkit, s.codrota, s.volta);
         if (!unit.run(q, "insert into cadbloco (descricao, codviagem, codlote, dtsaida, dtprevisao, codusur, usuario, totalkit,"
-                " vltotal, qtkits, numficha, codkit) values "
+                " vltotal, qtkits, numficha, codkit, codrota, dtvolta) values "
                     + pads.join(',')))
             return false;
         const QString ofTheBatch = " where b.codviagem = " + s.codlote + " and b.codkit = " + s.codkit
@@ -178,7 +197,7 @@ Outcome generate(const Run& run, const Progress& progress)
             if (!readKit(unit, q, codkit, &kit, &found))
                 return false;
             Series s{codlote, codkit, row.descricao, sqlDate(run.saida), sqlDate(run.previsao), 1, row.quantidade};
-            if (!writeSeries(unit, q, s, kit,
+            if (!readTrip(unit, q, &s) || !writeSeries(unit, q, s, kit,
                     [&](int written) {
                         made += written;
                         if (progress)
@@ -223,7 +242,7 @@ bool addLoosePad(int codlote, int codkit, int* codbloco)
             return refuse(unit, "Kit não localizado.");
         }
         s.descricao = kit.descricao;
-        return writeSeries(unit, q, s, kit, {}, codbloco);
+        return readTrip(unit, q, &s) && writeSeries(unit, q, s, kit, {}, codbloco);
     });
 }
 

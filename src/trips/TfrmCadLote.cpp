@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -533,6 +534,7 @@ void TfrmCadLote::placaEnter(bool searchOnMiss)
     QPointer<TfrmpesquisaVeiculos> busca = new TfrmpesquisaVeiculos(this);
     busca->onVehiclePicked([&](const TripVehicle& v) {
         escolhido = v.codveiculo;
+        veiculosTomados_ << v.codveiculo;
         tblCadlote->setValue(QStringLiteral("kmveiculoinicial"), v.kilometragem);
         tblCadlote->setValue(QStringLiteral("placa"), v.placa);
         tblCadlote->setValue(QStringLiteral("codveiculo"), v.codveiculo);
@@ -553,11 +555,18 @@ void TfrmCadLote::veiculoEscolhido(bool take)
         Messages::warning(QStringLiteral("Data do seguro menor ou igual a 10 dias"));
     if (venceEmDezDias(qryVeiculo->value(QStringLiteral("dtvencimentodoc"))))
         Messages::warning(QStringLiteral("Data do documento menor ou igual a 10 dias"));
+    if (take) {
+        const int codveiculo = qryVeiculo->asInt(QStringLiteral("codveiculo"));
+        // The server refused the vehicle's new state (it said why): the trip keeps the vehicle it had.
+        if (!VehiclePick::take(codveiculo)) {
+            mostrarVeiculo();
+            return;
+        }
+        veiculosTomados_ << codveiculo;
+    }
     tblCadlote->setValue(QStringLiteral("kmveiculoinicial"), qryVeiculo->value(QStringLiteral("kilometragem")));
     tblCadlote->setValue(QStringLiteral("placa"), qryVeiculo->value(QStringLiteral("placa")));
     tblCadlote->setValue(QStringLiteral("codveiculo"), qryVeiculo->value(QStringLiteral("codveiculo")));
-    if (take)
-        VehiclePick::take(qryVeiculo->asInt(QStringLiteral("codveiculo")));
     edtPlaca->setText(qryVeiculo->text(QStringLiteral("placa")).trimmed());
     lblVeiculo->setText(qryVeiculo->text(QStringLiteral("descricao")) + " - " + edtPlaca->text());
     lblDtDocumento->setText(qryVeiculo->text(QStringLiteral("dtvencimentodoc")));
@@ -588,6 +597,7 @@ void TfrmCadLote::btnNovoClick()
     veiculoDaViagem_ = 0;
     // The new trip has no vehicle yet: a vehicle it takes gives back none of another trip's.
     VehiclePick::setLastTaken(0);
+    inicioEdicao(0);
     abrirVendedores();
     abrirFichas();
     mostrarRota();
@@ -605,8 +615,46 @@ void TfrmCadLote::btnAlterarClick()
         return;
     }
     veiculoDaViagem_ = tblCadlote->asInt(QStringLiteral("codveiculo"));
+    inicioEdicao(veiculoDaViagem_);
     PageControl1->setCurrentWidget(tabDetalhes);
     modoEdicao(true);
+}
+
+void TfrmCadLote::inicioEdicao(int own)
+{
+    veiculoDaViagem_ = own;
+    veiculosTomados_.clear();
+    situacaoInicial_.clear();
+    qryEu->close();
+    qryEu->setSql(QStringLiteral("select codveiculo, situacao from cadveiculo"));
+    if (!qryEu->open())
+        return;
+    for (qryEu->first(); !qryEu->eof(); qryEu->next())
+        situacaoInicial_.insert(qryEu->asInt(QStringLiteral("codveiculo")), qryEu->value(QStringLiteral("situacao")).toString());
+    qryEu->close();
+}
+
+QList<TripWrites::VehicleState> TfrmCadLote::veiculosAlterados() const
+{
+    // Each vehicle taken gave the one before it back to the company; the last one taken travels.
+    QList<TripWrites::VehicleState> out;
+    if (veiculosTomados_.isEmpty())
+        return out;
+    QList<int> tocados = veiculosTomados_;
+    if (veiculoDaViagem_ > 0)
+        tocados.prepend(veiculoDaViagem_);
+    const int ultimo = VehiclePick::lastTaken();
+    QList<int> vistos;
+    for (int v : std::as_const(tocados)) {
+        if (vistos.contains(v) || !situacaoInicial_.contains(v))
+            continue;
+        vistos << v;
+        const QString agora = v == ultimo ? QStringLiteral("Em Viajem") : QStringLiteral("Na Empresa");
+        const QString antes = situacaoInicial_.value(v);
+        if (agora != antes)
+            out.append({v, agora, antes});
+    }
+    return out;
 }
 
 void TfrmCadLote::btnSalvarClick()
@@ -655,25 +703,37 @@ void TfrmCadLote::btnSalvarClick()
 
 void TfrmCadLote::btnCancelarClick()
 {
+    cancelar();
+}
+
+bool TfrmCadLote::cancelar()
+{
     if (!tblCadlote->isEditing())
-        return;
-    const int escolhido = tblCadlote->asInt(QStringLiteral("codveiculo"));
-    tblCadlote->cancel();
+        return true;
     const int codlote = SomenteNumeros(codigoViagem_).toInt();
+    const QList<TripWrites::VehicleState> veiculos = veiculosAlterados();
     if (novaViagem_) {
-        // The trip made by "Novo" goes, and the vehicle it took goes back to the company.
-        if (!TripWrites::deleteTrip(codlote, escolhido, false))
-            return;
+        // The trip made by "Novo" goes with everything it got, and its vehicles are put back.
+        int vinculados = 0;
+        const TripWrites::DeleteOutcome outcome = TripWrites::discardNewTrip(codlote, veiculos, &vinculados);
+        if (outcome == TripWrites::DeleteOutcome::Linked)
+            Messages::warning(TripWrites::linkedPadsMessage(vinculados));
+        if (outcome != TripWrites::DeleteOutcome::Deleted)
+            return false;
+        tblCadlote->cancel();
         limparViagem();
     } else {
-        if (escolhido != veiculoDaViagem_ && !TripWrites::restoreVehicle(codlote, escolhido, veiculoDaViagem_))
-            return;
+        if (!veiculos.isEmpty() && !TripWrites::restoreVehicles(veiculos, veiculoDaViagem_))
+            return false;
+        tblCadlote->cancel();
         abrirViagem(codigoViagem_);
     }
     novaViagem_ = false;
+    veiculosTomados_.clear();
     pesquisar();
     PageControl1->setCurrentWidget(tabListagem);
     modoEdicao(false);
+    return true;
 }
 
 void TfrmCadLote::btnExcluirClick()
@@ -688,12 +748,29 @@ void TfrmCadLote::btnExcluirClick()
     const std::optional<bool> temBlocos = anyRow(qryEu, {"select * from cadbloco where codlote = " + codlote});
     if (!temBlocos)
         return;
+    // Pads linked to customers or paid hold the customers' debts and money: such a trip stays. Told
+    // before the question; the deletion checks again under lock, for a link made meanwhile.
+    qryEu->close();
+    qryEu->setSql("select count(*) as n from cadbloco b where b.codlote = " + codlote
+        + " and (b.codcli > 0 or exists (select 1 from contasreceber r where r.codbloco = b.codbloco))");
+    if (!qryEu->open())
+        return;
+    int vinculados = qryEu->asInt(QStringLiteral("n"));
+    qryEu->close();
+    if (vinculados > 0) {
+        Messages::warning(TripWrites::linkedPadsMessage(vinculados));
+        return;
+    }
     if (*temBlocos
         && !Messages::question(QStringLiteral("Existe Bloco para essa Viagem, deseja excluir mesmo assim?"))) {
         pesquisar();
         return;
     }
-    if (TripWrites::deleteTrip(codlote.toInt(), tblCadlote->asInt(QStringLiteral("codveiculo")), *temBlocos))
+    const TripWrites::DeleteOutcome outcome
+        = TripWrites::deleteTrip(codlote.toInt(), tblCadlote->asInt(QStringLiteral("codveiculo")), *temBlocos, &vinculados);
+    if (outcome == TripWrites::DeleteOutcome::Linked)
+        Messages::warning(TripWrites::linkedPadsMessage(vinculados));
+    if (outcome == TripWrites::DeleteOutcome::Deleted)
         limparViagem();
     pesquisar();
 }
@@ -738,9 +815,11 @@ void TfrmCadLote::btnAdicionarFichaClick()
         digitos(tblCadlote, "codrota").toInt(), [this] { abrirFichas(); }, this);
     tela->exec();
     delete tela.data();
-    // The trip as it stands is written, and its editing goes on.
+    // The trip as it stands is written, and its editing goes on. A trip saved so is given up from
+    // here on as it stands now; one made by "Novo" still goes entirely.
     if (tblCadlote->post()) {
-        veiculoDaViagem_ = tblCadlote->asInt(QStringLiteral("codveiculo"));
+        if (!novaViagem_)
+            inicioEdicao(tblCadlote->asInt(QStringLiteral("codveiculo")));
         tblCadlote->edit();
     }
 }
@@ -751,10 +830,27 @@ void TfrmCadLote::excluirLancamento()
         return;
     if (!Rights::check(Rights::ExcluirFichaViagem))
         return;
-    qryEu->close();
-    qryEu->setSql("delete from clientekit where codclientekit = " + digitos(qryFichas, "codclientekit"));
-    if (qryEu->execSql())
-        abrirFichas();
+    const QString codigo = digitos(qryFichas, "codclientekit");
+    if (!Messages::question(QStringLiteral("Excluir a ficha %1 de %2?")
+                               .arg(qryFichas->text(QStringLiteral("numficha")), qryFichas->text(QStringLiteral("cliente")))))
+        return;
+    // A card with payments recorded on it (on the card, or on its pad by this trip's card settlement)
+    // is the customer's money: it stays. Checked with the card
+    // locked, so a payment another desk records meanwhile is seen.
+    bool pago = false;
+    Db::runInTransaction([&](Db::Work& unit) {
+        QSqlQuery q(unit.db());
+        if (!unit.run(q, "select codclientekit from clientekit where codclientekit = " + codigo + " for update")
+            || !unit.run(q, "select count(*) from contasreceber r join clientekit k on k.codclientekit = " + codigo
+                    + " where ifnull(r.ativo, 'S') <> 'N' and (r.codclientekit = k.codclientekit"
+                      " or (r.codbloco = k.codbloco and r.CodLote = k.CodLote))"))
+            return false;
+        pago = q.next() && q.value(0).toInt() > 0;
+        return !pago && unit.run("delete from clientekit where codclientekit = " + codigo);
+    });
+    if (pago)
+        Messages::warning(QStringLiteral("A ficha tem pagamentos lançados e não pode ser excluída."));
+    abrirFichas();
 }
 
 bool TfrmCadLote::screenKeyPress(QKeyEvent* event)
@@ -764,7 +860,7 @@ bool TfrmCadLote::screenKeyPress(QKeyEvent* event)
     // Esc leaves in either state; a trip being edited is first given up as "Cancelar" does, so a
     // trip just made and the vehicle it took are not left behind half done.
     if (tblCadlote->isEditing())
-        btnCancelarClick();
+        cancelar();
     close();
     return true;
 }

@@ -3,6 +3,9 @@
 #include "ui/ButtonStates.h"
 #include "ui/RecordForm.h"
 
+#include "trips/TripWrites.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,6 +64,12 @@ private:
     void btnAlterarClick();
     void btnSalvarClick();
     void btnCancelarClick();
+    // "Cancelar": false when the trip could not be given up (the user was told).
+    bool cancelar();
+    // Editing begins: the vehicles' states are noted, so that giving up the editing puts back
+    // every vehicle it changed.
+    void inicioEdicao(int own);
+    QList<TripWrites::VehicleState> veiculosAlterados() const;
     void btnExcluirClick();
     void btnInserirVendedoresClick();
     void btnAdicionarFichaClick();
@@ -69,6 +78,8 @@ private:
     bool novaViagem_ = false;  // "S" after "Novo": "Cancelar" deletes the trip
     QString codigoViagem_;
     int veiculoDaViagem_ = 0;  // the vehicle the trip had when its editing began
+    QHash<int, QString> situacaoInicial_;  // every vehicle's state when the editing began
+    QList<int> veiculosTomados_;           // vehicles the trip took while being edited
 
     Dataset* tblCadlote;
     Dataset* qryLista;

@@ -261,9 +261,7 @@ void TfrmMontaKit::buildDetalhes(QWidget* page)
     rodape->addStretch(1);
     const auto total = [rodape](const char* name, const QString& caption) {
         auto* label = new QLabel(caption);
-        auto* value = new QLabel;
-        value->setObjectName(QString::fromLatin1(name));
-        value->setAccessibleName(caption);
+        auto* value = valueLabel(name, caption);
         value->setMinimumWidth(90);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(value);
@@ -280,11 +278,14 @@ void TfrmMontaKit::buildDetalhes(QWidget* page)
     keepEnter(edtCodProduto);
     keepEnter(edtObs);
     connect(edtCodProduto, &QLineEdit::returnPressed, this, &TfrmMontaKit::localizaProduto);
-    for (QLineEdit* e : {edtQtde, edtVlUnitario})
+    for (QLineEdit* e : {edtQtde, edtVlUnitario}) {
         FieldExitCheck::attach(e, [this] {
             calculaTotal();
             return true;
         });
+        connect(e, &QLineEdit::textEdited, this, [this] { totalDigitado_ = false; });
+    }
+    connect(edtVlTotal, &QLineEdit::textEdited, this, [this] { totalDigitado_ = true; });
     connect(edtObs, &QLineEdit::returnPressed, this, &TfrmMontaKit::btnInserirClick);
     // Leaving "OBSERVAÇÃO" inserts the line being typed; with no product in the box (a line just
     // inserted leaves "0") there is nothing to insert.
@@ -453,6 +454,8 @@ void TfrmMontaKit::localizaProduto()
     edtQtde->setText(QStringLiteral("1"));
     edtVlUnitario->setText(formatFloat(kMascara, qryEu->asFloat(QStringLiteral("punit"))));
     edtVlTotal->setText(edtVlUnitario->text());
+    totalDigitado_ = false;
+    produtoDaLinha_ = SomenteNumeros(qryEu->text(QStringLiteral("codprod")));
     lblProduto->setText(qryEu->text(QStringLiteral("Descricao")));
     edtSugestao->setText(formatFloat(kMascara, qryEu->asFloat(QStringLiteral("psugestao"))));
     edtComissao->setText(edtComissaoKit->text().trimmed().isEmpty()
@@ -491,6 +494,16 @@ void TfrmMontaKit::btnInserirClick()
         edtCodProduto->setFocus();
         return;
     }
+    // A code typed without Enter: its product is looked up first, and the user inserts it with
+    // its own values.
+    if (codprod != produtoDaLinha_) {
+        localizaProduto();
+        return;
+    }
+    // "Inserir" takes no focus: a quantity or price just typed has not been left, so its total is
+    // computed here unless the user typed a total of his own after them.
+    if (!totalDigitado_)
+        calculaTotal();
     const std::optional<QString> punit = valor(edtVlUnitario);
     const std::optional<QString> qt = punit ? valor(edtQtde) : std::nullopt;
     const std::optional<QString> vlliq = qt ? valor(edtVlTotal) : std::nullopt;
@@ -527,8 +540,19 @@ void TfrmMontaKit::btnInserirClick()
     abreItens();
     if (!ok)
         return;
-    edtCodProduto->setText(QStringLiteral("0"));
+    limpaLinha();
     edtCodProduto->setFocus();
+}
+
+void TfrmMontaKit::limpaLinha()
+{
+    // A code typed next without Enter must not be inserted with this line's quantity and prices.
+    for (QLineEdit* e : {edtQtde, edtVlUnitario, edtVlTotal, edtSugestao, edtComissao, edtObs})
+        e->clear();
+    lblProduto->clear();
+    totalDigitado_ = false;
+    produtoDaLinha_.clear();
+    edtCodProduto->setText(QStringLiteral("0"));
 }
 
 void TfrmMontaKit::excluirItem()

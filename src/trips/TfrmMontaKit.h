@@ -46,6 +46,8 @@ private:
 
     void localizaProduto();
     void calculaTotal();
+    // The line boxes empty again after a line is inserted, the product code "0".
+    void limpaLinha();
     void btnInserirClick();
     void excluirItem();
 
@@ -57,6 +59,11 @@ private:
     void btnGerarBlocosClick();
 
     bool kitNovo_ = false;  // "S" after "Novo": "Cancelar" deletes the kit and its lines
+    // "VL. TOTAL" was typed by the user after the quantity and price it would be computed from:
+    // "Inserir" keeps it; otherwise the line's total is quantity × price, whatever had the focus.
+    bool totalDigitado_ = false;
+    // The product whose values the line boxes hold (looked up by Enter or picked), "" when none.
+    QString produtoDaLinha_;
 
     Dataset* tblKit;
     Dataset* qryLista;

@@ -45,13 +45,15 @@ TfrmVendedorViagem::TfrmVendedorViagem(
     });
     qryDisponiveis = new Dataset(this);
     qryDisponiveis->setObjectName(QStringLiteral("qryDisponiveis"));
-    // The chief as the trip screen holds him is left out too: he may not be written yet.
+    // The chief as the trip screen holds him is left out too: he may not be written yet. A trip
+    // just made by "Novo" has no chief written (NULL), and "not in" a list holding NULL matches
+    // nothing: the trip's chief is compared only when there is one.
     qryDisponiveis->setSql(QStringList {
         "select codfunc, IFNULL(Apelido,nome)as nome from cadfunc",
         "where codfunc not in ",
         "(select cadlotevendedor.codfunc from cadlotevendedor where cadlotevendedor.codlote = :codlote)",
         "and cadfunc.ativo = 'S'",
-        "and codfunc not in (select codfunc from cadlote where cadlote.codlote = :codlote)",
+        "and codfunc not in (select codfunc from cadlote where cadlote.codlote = :codlote and codfunc is not null)",
         "and codfunc <> :codchefe",
     });
 

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
 #include "ui/FormUtils.h"
+#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -142,6 +143,8 @@ void TfrmfichasCobrar::adicionarFicha()
 {
     if (!qryBlocos->isActive() || qryBlocos->isEmpty() || qryBlocos->recNo() < 0)
         return;
+    if (!confirmaNovaCobranca())
+        return;
     qryEu->close();
     // The pad's kit value comes from the database as it is: bound, never re-read from text.
     qryEu->setSql(QStringList {
@@ -164,6 +167,25 @@ void TfrmfichasCobrar::adicionarFicha()
     qryEu->clearParams();
     if (written)
         pesquisar();
+}
+
+bool TfrmfichasCobrar::confirmaNovaCobranca()
+{
+    // A pad already in an open card would be collected twice from the same customer.
+    qryEu->close();
+    qryEu->setSql("select distinct CodLote from clientekit where codbloco = "
+        + SomenteNumeros(qryBlocos->text(QStringLiteral("codbloco")))
+        + " and status = 'A' and emcobranca = 'S' order by CodLote");
+    if (!qryEu->open())
+        return false;
+    QStringList viagens;
+    for (qryEu->first(); !qryEu->eof(); qryEu->next())
+        viagens << qryEu->text(QStringLiteral("CodLote"));
+    qryEu->close();
+    if (viagens.isEmpty())
+        return true;
+    return Messages::question(QStringLiteral("O bloco %1 já está em cobrança na viagem %2. Deseja adicioná-lo novamente?")
+                                  .arg(qryBlocos->text(QStringLiteral("numficha")), viagens.join(QStringLiteral(", "))));
 }
 
 void TfrmfichasCobrar::sair()

@@ -26,6 +26,8 @@ private:
     // "Sair [ESC]": the trip screen re-reads its cards, then the screen closes.
     void sair();
     void adicionarFicha();
+    // True when the chosen pad is in no open card yet, or the user agrees to collect it again.
+    bool confirmaNovaCobranca();
 
     int codlote_;
     int codrota_;

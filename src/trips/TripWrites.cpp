@@ -1,9 +1,11 @@
 #include "trips/TripWrites.h"
 
+#include "db/SqlHelpers.h"
 #include "db/Transaction.h"
 #include "registry/VehiclePick.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace TripWrites {
@@ -22,7 +24,55 @@ QString releaseVehicle(int codveiculo, int codlote)
         + " and cadlote.dtconclusao is null and (cadlote.dtchegada is null or cadlote.dtchegada >= current_date))";
 }
 
+bool putBack(Db::Work& unit, const QList<VehicleState>& vehicles)
+{
+    for (const VehicleState& v : vehicles)
+        if (!unit.run("update cadveiculo set situacao = " + (v.before.isNull() ? QStringLiteral("null") : sqlText(v.before))
+                + " where codveiculo = "
+                + QString::number(v.codveiculo) + " and situacao = " + sqlText(v.now)))
+            return false;
+    return true;
+}
+
+// Locks the trip's pads until the transaction ends and counts those linked to a customer or with
+// a payment: a desk linking one of them waits for this unit, or this unit sees its link.
+bool lockPads(Db::Work& unit, const QString& codlote, int* linked)
+{
+    QSqlQuery q(unit.db());
+    if (!unit.run(q, "select codbloco from cadbloco where codlote = " + codlote + " for update"))
+        return false;
+    if (!unit.run(q, "select count(*) from cadbloco b where b.codlote = " + codlote
+                + " and (b.codcli > 0 or exists (select 1 from contasreceber r where r.codbloco = b.codbloco))"))
+        return false;
+    *linked = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+DeleteOutcome removeTrip(int codlote, const std::function<bool(Db::Work&, const QString&)>& more, int* linked)
+{
+    const QString t = QString::number(codlote);
+    int found = 0;
+    const bool ok = Db::runInTransaction([&](Db::Work& unit) {
+        found = 0;
+        if (!lockPads(unit, t, &found))
+            return false;
+        if (found > 0)
+            return false;
+        return more(unit, t) && unit.run("delete from cadlote where codlote = " + t);
+    });
+    if (linked)
+        *linked = found;
+    if (ok)
+        return DeleteOutcome::Deleted;
+    return found > 0 ? DeleteOutcome::Linked : DeleteOutcome::Failed;
+}
+
 }  // namespace
+
+QString linkedPadsMessage(int pads)
+{
+    return QStringLiteral("A viagem tem %1 blocos vinculados a clientes e não pode ser excluída.").arg(pads);
+}
 
 bool together(const std::function<bool(QString* error)>& work)
 {
@@ -40,29 +90,41 @@ bool together(const std::function<bool(QString* error)>& work)
     return result == Db::TxResult::Committed;
 }
 
-bool deleteTrip(int codlote, int codveiculo, bool withPads)
+DeleteOutcome deleteTrip(int codlote, int codveiculo, bool withPads, int* linked)
 {
-    QStringList statements;
-    if (withPads)
-        statements << "delete from cadbloco where codlote = " + QString::number(codlote);
-    statements << "delete from cadlote where codlote = " + QString::number(codlote);
-    if (codveiculo > 0)
-        statements << releaseVehicle(codveiculo, codlote);
-    if (!Db::runInTransaction(statements))
-        return false;
-    if (VehiclePick::lastTaken() == codveiculo)
+    const DeleteOutcome outcome = removeTrip(
+        codlote,
+        [&](Db::Work& unit, const QString& t) {
+            if (withPads && !unit.run("delete from cadbloco where codlote = " + t))
+                return false;
+            return codveiculo <= 0 || unit.run(releaseVehicle(codveiculo, codlote));
+        },
+        linked);
+    if (outcome == DeleteOutcome::Deleted && VehiclePick::lastTaken() == codveiculo)
         VehiclePick::setLastTaken(0);
-    return true;
+    return outcome;
 }
 
-bool restoreVehicle(int codlote, int picked, int own)
+DeleteOutcome discardNewTrip(int codlote, const QList<VehicleState>& vehicles, int* linked)
 {
-    QStringList statements;
-    if (picked > 0)
-        statements << releaseVehicle(picked, codlote);
-    if (own > 0)
-        statements << "update cadveiculo set situacao = 'Em Viajem' where codveiculo = " + QString::number(own);
-    if (!Db::runInTransaction(statements))
+    const DeleteOutcome outcome = removeTrip(
+        codlote,
+        [&](Db::Work& unit, const QString& t) {
+            return unit.run("delete from cadblocoitens where codbloco in (select codbloco from cadbloco where codlote = " + t
+                       + ")")
+                && unit.run("delete from cadbloco where codlote = " + t)
+                && unit.run("delete from clientekit where CodLote = " + t + " and status = 'A' and emcobranca = 'S'")
+                && unit.run("delete from cadlotevendedor where codlote = " + t) && putBack(unit, vehicles);
+        },
+        linked);
+    if (outcome == DeleteOutcome::Deleted)
+        VehiclePick::setLastTaken(0);
+    return outcome;
+}
+
+bool restoreVehicles(const QList<VehicleState>& vehicles, int own)
+{
+    if (!Db::runInTransaction([&](Db::Work& unit) { return putBack(unit, vehicles); }))
         return false;
     VehiclePick::setLastTaken(own);
     return true;

@@ -4,6 +4,8 @@
 #include "ui/Platform.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QComboBox>
@@ -100,4 +102,58 @@ void fixSizeAndCentre(QWidget* window)
     window->setFixedSize(window->size());
     if (QScreen* s = window->screen())
         window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+namespace {
+
+const char* const kValueLabel = "ventoraValueLabel";
+
+// A value label's caption is its name and the figure it shows its value.
+class ValueLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ValueLabelAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const QLabel*>(widget());
+        if (t == QAccessible::Value)
+            return label->text();
+        if (t == QAccessible::Name)
+            return label->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* valueLabelAccessible(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("QLabel") && object && object->property(kValueLabel).toBool())
+        return new ValueLabelAccessible(static_cast<QLabel*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+QLabel* valueLabel(const char* objectName, const QString& caption, const QString& text, QWidget* parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(valueLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // Marked before it is named or placed: its accessible interface is made (and kept) at the
+    // first of those events.
+    auto* label = new QLabel;
+    label->setProperty(kValueLabel, true);
+    // An interface made while the label was being built is the plain one: it makes way for ours.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+        made && !dynamic_cast<ValueLabelAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setText(text);
+    label->setAccessibleName(caption);
+    if (parent)
+        label->setParent(parent);
+    return label;
 }

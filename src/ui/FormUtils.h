@@ -3,6 +3,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 
 class QLineEdit;
@@ -38,3 +39,7 @@ QLineEdit* addSearchEdit(QBoxLayout* layout, const QString& caption, const QStri
 
 // Fixes the window's size and centres it on its screen: what a screen does when first shown.
 void fixSizeAndCentre(QWidget* window);
+
+// A label showing a figure (a total, a balance) beside its caption. Assistive technology reads the
+// caption as its name and the figure it shows as its value, so both are heard.
+QLabel* valueLabel(const char* objectName, const QString& caption, const QString& text = {}, QWidget* parent = nullptr);

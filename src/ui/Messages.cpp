@@ -99,9 +99,8 @@ bool question(const QString& text, const QString& caption, bool defaultNo)
 
 void error(const QString& text, const QString& detail)
 {
-    const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("VENTORA")
-                                                                            : QApplication::applicationDisplayName();
-    show({title, text, Icon::Error, {Button::Ok}, Button::Ok, detail});
+    // Captioned as the program's other messages, not with the executable's name.
+    show({QStringLiteral("Atenção"), text, Icon::Error, {Button::Ok}, Button::Ok, detail});
 }
 
 std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial)

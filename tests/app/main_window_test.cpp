@@ -262,6 +262,15 @@ TEST_F(MainWindow, ACommandMakesAFreshModalScreenEachTimeAndFreesIt)
     driveModal([&] { w.action("OpSecao")->trigger(); },
                [](ScreenDriver& d) { EXPECT_TRUE(dynamic_cast<ProbeScreen*>(d.screen())); });
     EXPECT_EQ(ProbeScreen::alive, 0);
+
+    // A press through the accessibility interface returns at once; the screen opens after it.
+    driveModal(
+        [&] {
+            pressAccessibly(button(w, "OpClientes"));
+            EXPECT_EQ(ProbeScreen::alive, 0) << "the press waited for the screen";
+        },
+        [](ScreenDriver& d) { EXPECT_TRUE(dynamic_cast<ProbeScreen*>(d.screen())); });
+    EXPECT_EQ(ProbeScreen::alive, 0);
 }
 
 // A screen that frees itself when it closes is not freed a second time.
@@ -329,12 +338,18 @@ TEST_F(MainWindow, AProfileWithoutTheUsersScreenNeverOpensIt)
     EXPECT_NE(button(w, "OpUsuarios")->toolTip(), refusal);
     database().exec("delete from perfildireito where direito = 'OpUsuarios'");
 
+    // With none of its entries allowed, the MAIS button is off too.
+    database().exec("delete from perfildireito where direito = 'OpSecao'");
+    w.runCommand("OpClientes");
+    EXPECT_FALSE(w.action("OpSecao")->isEnabled());
+    EXPECT_FALSE(button(w, "OpMais")->isEnabled());
+
     Session::CodUsuarioLogado = "1";
     TfrmPrincipal admin(list);
     admin.show();
     EXPECT_TRUE(button(admin, "OpUsuarios")->isEnabled());
     admin.runCommand("OpUsuarios");
-    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.size(), 4);
     EXPECT_EQ(messages->shown().size(), 2);
 }
 
@@ -577,6 +592,7 @@ TEST_F(MainWindow, AScreenWhoseQueriesFailDoesNotOpen)
     EXPECT_EQ(messages->lastText(), QString::fromUtf8(Db::kNoConnectionMessage));
     EXPECT_FALSE(messages->last()->detail.isEmpty());
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
+    EXPECT_EQ(messages->last()->caption, "Atenção");
 
     // With the server back, the next command works.
     driveModal([] { Commands::run({"OpClientes", "CLIENTES", "CADASTROS", makeScreen<ReadingScreen>}, nullptr); },
@@ -619,7 +635,7 @@ TEST_F(Branch, WithoutACompanyOnlyTheCompanyRegistryIsOpen)
         db->exec("insert into cadempresa (codempresa, fantasia) values (4, 'NOVA')");
         return new ProbeScreen(owner);
     };
-    TfrmPrincipal w(withScreen({"OpEmpresa", "OpClientes"}, registersCompany));
+    TfrmPrincipal w(withScreen({"OpEmpresa", "OpClientes", "OpSecao"}, registersCompany));
     w.show();
     EXPECT_EQ(Session::CodFilialAtual, "");
     ASSERT_EQ(messages->shown().size(), 1);

@@ -5,6 +5,7 @@
 
 #include "db/Session.h"
 #include "support/SameMoment.h"
+#include "support/TwoDesks.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -48,6 +49,15 @@ TEST_F(TwoNodes, GeneratedCustomerCodesNeverRepeat)
     database().exec("delete from cadcliente");
     for (int i = 0; i < 3; ++i)
         expectGeneratedCodesNeverRepeat(secondNode(), *messages);
+}
+
+// Two desks settling one trip through two nodes: a pad is linked to one customer, or made again,
+// never both, and the desk that came second is told.
+TEST_F(TwoNodes, TwoDesksOnOneTrip)
+{
+    expectActsOnAPadLinkedElsewhereRefused(secondNode(), *messages);
+    expectTwoLinksAtOnceKeepOne(secondNode(), *messages);
+    expectRegenerationAndLinkNeverBoth(secondNode(), *messages);
 }
 
 // Each node hands out keys in its own steps: rows saved through both nodes keep apart, and the

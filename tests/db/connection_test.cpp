@@ -196,6 +196,28 @@ TEST(ConnectionErrors, WhichCodesMeanTheConnectionIsGone)
     }
 }
 
+// A value the server refuses because of what the user typed is said in Portuguese, naming the
+// field; the server's own text goes along as the detail.
+TEST_F(ConnectionTest, TypedValueTheServerRefusesIsSaidInPortuguese)
+{
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"insert into item (nome, qt) values ('X', 99999999999)",
+            "O valor informado no campo qt está fora do limite que pode ser gravado."},
+        {"insert into item (nome, qt) values ('UM NOME QUE PASSA DOS TRINTA CARACTERES', 1)",
+            "O texto informado no campo nome é mais longo do que pode ser gravado."},
+    };
+    for (const auto& c : cases) {
+        errors_.clear();
+        EXPECT_FALSE(Db::runInTransaction(QStringList {c.sql}));
+        ASSERT_EQ(errors_.size(), 1) << c.sql;
+        EXPECT_EQ(errors_[0].message, c.message);
+        EXPECT_FALSE(errors_[0].detail.isEmpty()) << c.sql;
+    }
+}
+
 // ---------------------------------------------------------------- transactions
 
 // A unit refused halfway leaves nothing written; its error is shown once.
@@ -278,12 +300,13 @@ TEST_F(ConnectionTest, UnitStartsOnANewConnectionAfterAnIdleDrop)
 // the rows are read again.
 TEST_F(ConnectionTest, WriteOfARowDeletedElsewhereIsRefused)
 {
+    // Rows are named by their contents: on a cluster the keys step by the number of nodes.
     Dataset ds;
-    ds.setSql("select * from item where id <= 3 order by id");
+    ds.setSql("select * from item where qt <= 3 order by id");
     ds.setUpdateTarget("item", "id");
     ASSERT_TRUE(ds.open());
     QSqlQuery other(QSqlDatabase::database("other-copy", false));
-    ASSERT_TRUE(other.exec("delete from item where id in (1, 2)"));
+    ASSERT_TRUE(other.exec("delete from item where qt in (1, 2)"));
 
     ASSERT_TRUE(ds.edit());
     ds.setValue("qt", 7);
@@ -292,7 +315,7 @@ TEST_F(ConnectionTest, WriteOfARowDeletedElsewhereIsRefused)
     EXPECT_EQ(errors_[0].message, "O registro foi alterado ou excluído por outro usuário.");
     EXPECT_EQ(ds.state(), Dataset::Browse);
     EXPECT_EQ(ds.recordCount(), 1);  // refreshed: only what the table still holds
-    EXPECT_EQ(ds.asInt("id"), 3);
+    EXPECT_EQ(ds.text("nome"), "ITEM 03");
 
     // An edit that changes nothing is not a conflict.
     ASSERT_TRUE(ds.edit());
@@ -303,7 +326,7 @@ TEST_F(ConnectionTest, WriteOfARowDeletedElsewhereIsRefused)
     stale.setSql("select * from item order by id");
     stale.setUpdateTarget("item", "id");
     ASSERT_TRUE(stale.open());
-    ASSERT_TRUE(other.exec("delete from item where id = 3"));
+    ASSERT_TRUE(other.exec("delete from item where nome = 'ITEM 03'"));
     errors_.clear();
     EXPECT_FALSE(stale.remove());
     ASSERT_EQ(errors_.size(), 1);
@@ -322,7 +345,7 @@ TEST_F(ConnectionTest, WriteOfARowDeletedElsewhereIsRefused)
     ASSERT_TRUE(held.edit());
     held.setValue("qt", 2000);
     ASSERT_TRUE(held.post());
-    ASSERT_TRUE(other.exec("delete from item where id = 5"));
+    ASSERT_TRUE(other.exec("delete from item where nome = 'ITEM 05'"));
     errors_.clear();
     EXPECT_FALSE(held.applyUpdates());
     EXPECT_EQ(errors_.size(), 1);

@@ -189,3 +189,37 @@ TEST(Schema, UpgradeLeavesOutAUniqueKeyTheRowsWouldBreak)
     ASSERT_TRUE(Schema::compare(db, &diffs, &error)) << qPrintable(error);
     EXPECT_TRUE(diffs.isEmpty()) << qPrintable(describe(diffs).join("\n"));
 }
+
+// Pads made before they carried their trip's route and dates get them from their trip; a pad that
+// has its own keeps them, and a second upgrade changes nothing.
+TEST(Schema, UpgradeGivesOlderPadsTheirTripsRouteAndDates)
+{
+    TestDatabase t(true, false);
+    t.exec("insert into cadlote (lote, codrota, dtsaida, dtchegada) values ('COM ROTA', 7, '2026-03-01', '2026-03-21')");
+    const QString comRota = t.scalar("select max(codlote) from cadlote").toString();
+    t.exec("insert into cadlote (lote, codrota, dtsaida, dtchegada) values ('SEM CHEGADA', 8, '2026-04-01', null)");
+    const QString semChegada = t.scalar("select max(codlote) from cadlote").toString();
+    t.exec("insert into cadbloco (codlote, codviagem, numficha, codrota, dtsaida, dtprevisao, dtvolta) values"
+           " (" + comRota + ", " + comRota + ", 1, null, null, null, null),"
+           " (" + comRota + ", " + comRota + ", 2, 0, '2026-03-02', null, null),"
+           " (" + comRota + ", " + comRota + ", 3, 9, '2026-03-05', null, '2026-03-25'),"
+           " (" + semChegada + ", " + semChegada + ", 1, null, '2026-04-02', '2026-05-15', null)");
+
+    QStringList log;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("select concat_ws('|', codlote, numficha, codrota, dtsaida, dtvolta) from cadbloco"
+                       " order by codlote, numficha"));
+    QStringList pads;
+    while (q.next())
+        pads << q.value(0).toString();
+    EXPECT_EQ(pads, (QStringList{comRota + "|1|7|2026-03-01|2026-03-21", comRota + "|2|7|2026-03-02|2026-03-21",
+                        comRota + "|3|9|2026-03-05|2026-03-25", semChegada + "|1|8|2026-04-02|2026-05-15"}));
+    EXPECT_EQ(log.filter("pads given").size(), 3) << qPrintable(log.join("\n"));
+
+    log.clear();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    EXPECT_TRUE(log.filter("pads given").isEmpty()) << qPrintable(log.join("\n"));
+}

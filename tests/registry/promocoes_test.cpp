@@ -212,7 +212,9 @@ TEST_F(Promocoes, RefusedChoicesChangeNothing)
         EXPECT_EQ(messages->shown().size(), c.error ? 1 : 0) << c.what;
         if (c.error) {
             EXPECT_EQ(messages->last()->icon, Messages::Icon::Error) << c.what;
-            EXPECT_FALSE(messages->lastText().isEmpty()) << c.what;
+            // Said in Portuguese; the picture reader's own text only as the detail.
+            EXPECT_TRUE(messages->lastText().startsWith("Não foi possível ler a imagem")) << c.what;
+            EXPECT_FALSE(messages->last()->detail.isEmpty()) << c.what;
         }
         EXPECT_TRUE(files().isEmpty()) << c.what;
     }

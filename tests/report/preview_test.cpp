@@ -3,6 +3,7 @@
 #include "report/PreviewWindow.h"
 #include "report/SampleReports.h"
 #include "report/TextDocument.h"
+#include "support/ScreenDriver.h"
 #include "support/ScriptedMessages.h"
 
 #include "ReportTestSupport.h"
@@ -160,6 +161,8 @@ TEST(Preview, SendsTextReportsToTheMatrixPrinterOnly)
     doc.finish();
     PreviewWindow w(doc);
     action(w, "previewMatrix")->trigger();
+    EXPECT_FALSE(QFile::exists(inFolder(config, "m.prn"))) << "the press returns before the printing runs";
+    settle();
     QFile f(inFolder(config, "m.prn"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), EscP::encode(doc));

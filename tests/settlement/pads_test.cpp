@@ -2,6 +2,7 @@
 
 #include "settlement_fixture.h"
 #include "support/Clerk.h"
+#include "support/TwoDesks.h"
 
 #include "db/Dataset.h"
 #include "settlement/TabListagem.h"
@@ -209,29 +210,55 @@ TEST_F(Settlement, YesOnTheLastPadEndsTheLoop)
     EXPECT_EQ(s.find<QAbstractItemView>("DBGrid1")->currentIndex().row(), 1);
 }
 
-TEST_F(Settlement, CustomerFoundByInternalCodeIsRefusedForItsOwnOpenAmount)
+// A customer who still owes (an open receivable of a pad, a card still to collect) takes no other
+// pad; paid, cancelled or nothing left to collect, he does. The customer is the one the internal
+// code names, whose digits name no customer.
+TEST_F(Settlement, CustomerWhoStillOwesIsRefusedAnotherPad)
 {
-    // The digits of the internal code name no customer; the customer it names owes on a pad.
     const int devedor = addCustomer("MARIA DAS DORES", "PE999999");
-    database().exec(QString("insert into cadbloco (codlote, codviagem, codcli, numficha, vlrepasse) values (999, 999, %1, 12, 1234.5)")
-                        .arg(devedor));
     const int pad = addPad(1, 1);
-    open();
-    messages->answerInput(QString("PE999999"));
-    settlePad(0);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(messages->lastText(), "O Cliente MARIA DAS DORES possui kit com repasse!\nNo valor de 1.234,50, o numero da"
-                                    " ficha é 12\nNão é permitido vinculá-lo em outras fichas!");
-    EXPECT_EQ(messages->last()->caption, "Atenção");
-    EXPECT_EQ(padField(pad, "codcli"), "null");
-
-    // Paid off, the customer may take the pad.
-    database().exec(QString("update cadbloco set vlrepasse = 0 where codcli = %1").arg(devedor));
-    messages->clear();
-    messages->answerInput(QString("PE999999"));
-    messages->answer(Button::No);
-    settlePad(0);
-    EXPECT_EQ(padField(pad, "codcli"), n(devedor));
+    const QString receivable = "insert into contasreceber (codcli, codbloco, numficha, vlliq, dtquitacao, ativo) values";
+    const QString card = "insert into clientekit (codcli, codbloco, numficha, vlrepasse, status, emcobranca) values";
+    const struct {
+        const char* name;
+        QString rows;  // what the customer has, %1 his code
+        QString owes;  // the lines of the message ("" = linked)
+    } cases[] = {
+        {"open remainder", receivable + " (%1, 900, 12, 1234.50, null, 'S')",
+            "No valor de 1.234,50, o numero da ficha é 12\n"},
+        {"card still to collect", card + " (%1, 901, 13, 80.00, 'A', 'S')", "No valor de 80,00, o numero da ficha é 13\n"},
+        {"card of a pad whose remainder is the newer figure",
+            card + " (%1, 902, 14, 150.00, 'A', 'S'); " + receivable + " (%1, 902, 14, 40.00, null, 'S')",
+            "No valor de 40,00, o numero da ficha é 14\n"},
+        {"paid, cancelled, nothing left on the card",
+            receivable + " (%1, 903, 15, 50.00, current_date, 'S'), (%1, 904, 16, 60.00, null, 'N'); " + card
+                + " (%1, 905, 17, 0, 'A', 'S')",
+            ""},
+    };
+    for (const auto& c : cases) {
+        database().exec("delete from contasreceber");
+        database().exec("delete from clientekit");
+        database().exec(QString("update cadbloco set codcli = null, codfunc = null where codbloco = %1").arg(pad));
+        for (const QString& sql : c.rows.split("; "))
+            database().exec(sql.arg(devedor));
+        open();
+        messages->clear();
+        messages->answerInput(QString("PE999999"));
+        if (c.owes.isEmpty())
+            messages->answer(Button::No);
+        settlePad(0);
+        if (c.owes.isEmpty()) {
+            EXPECT_EQ(padField(pad, "codcli"), n(devedor)) << c.name;
+        } else {
+            EXPECT_EQ(boxes(), QStringList {"O Cliente MARIA DAS DORES possui kit com repasse!\n" + c.owes
+                                   + "Não é permitido vinculá-lo em outras fichas!"})
+                << c.name;
+            EXPECT_EQ(messages->last()->caption, "Atenção");
+            EXPECT_EQ(padField(pad, "codcli"), "null") << c.name;
+        }
+        screen->close();
+        settle();
+    }
 }
 
 TEST_F(Settlement, FailureBetweenPadAndLinesLeavesBothAsTheyWere)
@@ -264,4 +291,30 @@ TEST_F(Settlement, NoCodeTypedOrCodeNotFoundOpensTheCustomerSearch)
             });
         EXPECT_TRUE(opened);
     }
+}
+
+// A clerk works the list from the keyboard: Enter on a pad settles it as a double click does.
+TEST_F(Settlement, EnterOnThePadListSettlesThePad)
+{
+    const int cliente = addCustomer("MARIA DAS DORES");
+    addPad(1, 1);
+    const int second = addPad(1, 2);
+    ScreenDriver& s = open();
+    selectRow("DBGrid1", 1);
+    s.find<QAbstractItemView>("DBGrid1")->setFocus();
+    messages->answerInput(n(cliente));
+    messages->answer(Button::No);
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(padField(second, "codcli"), n(cliente));
+    EXPECT_EQ(boxes(), QStringList {"Deseja passar para o proximo kit?"});
+    EXPECT_TRUE(messages->allAnswersUsed());
+}
+
+// Two desks on one trip, the other on a second connection to the same server.
+TEST_F(Settlement, TwoDesksOnOneTrip)
+{
+    const ConnectionParams other = database().params();
+    expectActsOnAPadLinkedElsewhereRefused(other, *messages);
+    expectTwoLinksAtOnceKeepOne(other, *messages);
+    expectRegenerationAndLinkNeverBoth(other, *messages);
 }

@@ -21,6 +21,10 @@ OtherCopy::OtherCopy(const ConnectionParams& params, const QString& insert)
             bool ok = Db::openNamed(name, params, &error);
             QSqlDatabase db = QSqlDatabase::database(name, false);
             QSqlQuery q(db);
+            // On a cluster node the other copy reads what the first node committed before it
+            // (a plain server has nothing to wait for; a server without the setting refuses it).
+            if (ok)
+                q.exec(QStringLiteral("set session wsrep_sync_wait = 1"));
             ok = ok && db.transaction() && q.exec(insert);
             if (!ok)
                 error_ = error.isEmpty() ? q.lastError().text() + db.lastError().text() : error;

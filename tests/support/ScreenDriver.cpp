@@ -137,6 +137,9 @@ bool driveModal(const std::function<void()>& opener, const std::function<void(Sc
     });
     poll.start();
     opener();
+    // A command whose screen opens after its press returns opens it here.
+    if (!ran)
+        QCoreApplication::processEvents();
     poll.stop();
     if (!ran && mustOpen)
         ADD_FAILURE() << "no modal screen was opened";

@@ -6,6 +6,8 @@
 #include "db/Dataset.h"
 #include "db/Format.h"
 #include "db/Text.h"
+#include "finance/TfrmRelRotas.h"
+#include "trips/PadWrites.h"
 #include "trips/TfrmLancBloco.h"
 #include "trips/TfrmLancBlocoAvulso.h"
 #include "ui/DbWidgets.h"
@@ -352,6 +354,41 @@ TEST_F(BlockEntry, LoosePadContinuesItsKitsNumberingOrStartsAtOneWithTodayAndThe
         (QStringList{QString("%1|4|%2|%3|KIT CAMA|229.50|3").arg(kitA).arg(d1, d2),
             QString("%1|1|%2|%3|KIT BANHO|249.60|2").arg(kitB).arg(hoje, chegada)}));
     EXPECT_EQ(count(QString("select count(*) from cadblocoitens where codlote = %1").arg(trip)), 3 + 2);
+}
+
+// The pads block entry and the loose pad make carry their trip's route and return date, so the
+// sales by route count them once they are sold (linked with their seller).
+TEST_F(BlockEntry, PadsMadeHereCountInTheSalesByRoute)
+{
+    database().exec("insert into cadfunc (nome, Apelido, ativo, codfilial) values ('JOAO PEREIRA', 'JOAO', 'S', 1)");
+    const int joao = lastId("cadfunc", "codfunc");
+    database().exec(QString("insert into cadrotavenda (Descricao, CodVendedor, Ativo, codfilial) values ('SERTAO', %1, 'S', 1)")
+                        .arg(joao));
+    const int sertao = lastId("cadrotavenda", "CodRotaVenda");
+    database().exec(QString("update cadlote set codrota = %1 where codlote = %2").arg(sertao).arg(trip));
+
+    open();
+    list(trip, {{kitA, 2}});
+    processar();
+    ASSERT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    screen->close();
+    settle();
+    ASSERT_TRUE(PadWrites::addLoosePad(trip, kitB));
+    const QString chegada = QDate::currentDate().addDays(20).toString(Qt::ISODate);
+    EXPECT_EQ(rows(QString("select distinct concat_ws('|', codrota, dtvolta) from cadbloco where codlote = %1").arg(trip)),
+        QStringList{QString("%1|%2").arg(sertao).arg(chegada)});
+
+    // Settlement links two of the three pads with their seller.
+    database().exec(QString("update cadbloco set codfunc = %1 where codlote = %2 and (codkit = %3 or numficha = 1)")
+                        .arg(joao)
+                        .arg(trip)
+                        .arg(kitB));
+    ScreenDriver& r = show(new TfrmRelRotas);
+    ASSERT_EQ(r.rowCount("grdLista"), 1);
+    EXPECT_EQ(r.cell("grdLista", 0, 1), "SERTAO");
+    EXPECT_EQ(r.cell("grdLista", 0, 4), "479,10") << "229,50 + 249,60";
+    r.find<DbRadioGroup>("rgData")->choose(1);  // by return: the trip comes back in 20 days
+    EXPECT_EQ(r.rowCount("grdLista"), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QColor>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -168,6 +169,45 @@ TEST_F(KitScreen, LinesKeepTheKitTotalsCurrentAndRefuseDuplicatesAndUnknownProdu
         "1|49.80|1|7|OPERADOR");
     EXPECT_EQ(s.find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "tabListagem");
     EXPECT_TRUE(s.find<QWidget>("btnNovo")->isEnabled());
+}
+
+// "Inserir" is clicked with the mouse and takes no focus: the quantity just typed has not been
+// left, yet the line is written with its total. The boxes are emptied after it, so a code typed
+// next without Enter is looked up before anything is written for it. A total typed by hand after
+// the quantity is kept.
+TEST_F(KitScreen, MouseClickOnInserirWritesTheLineAsTypedAndEmptiesTheBoxes)
+{
+    ScreenDriver& s = open();
+    s.click("btnNovo");
+    const int codkit = lastId("cadkit", "codkit");
+    s.type("edtCodProduto", QString::number(toalha));
+    s.key(Qt::Key_Return);
+    s.type("edtQtde", "3");
+    auto* inserir = s.find<QPushButton>("btnInserir");
+    QTest::mouseClick(inserir, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    EXPECT_EQ(rows(QString("select codprod, qt, vlliq from cadkititens where codkit = %1").arg(codkit)),
+        QStringList{QString("%1|3.0000|74.70").arg(toalha)});
+    EXPECT_EQ(text(QString("select vltotal from cadkit where codkit = %1").arg(codkit)), "74.70");
+    for (const char* name : {"edtQtde", "edtVlUnitario", "edtVlTotal", "edtSugestao", "edtComissao", "edtObs"})
+        EXPECT_EQ(box(name), "") << name;
+    EXPECT_EQ(box("edtCodProduto"), "0");
+
+    // A code typed without Enter: looked up, nothing written yet; then inserted with its own price.
+    s.type("edtCodProduto", QString::number(jogo));
+    QTest::mouseClick(inserir, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(count(QString("select count(*) from cadkititens where codkit = %1").arg(codkit)), 1);
+    EXPECT_EQ(box("edtVlUnitario"), "1.234,56");
+    s.type("edtQtde", "2");
+    s.type("edtVlTotal", "2.400,00");  // a discount typed by hand
+    QTest::mouseClick(inserir, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(text(QString("select concat_ws('|', qt, vlliq) from cadkititens where codkit = %1 and codprod = %2")
+                       .arg(codkit)
+                       .arg(jogo)),
+        "2.0000|2400.00");
 }
 
 TEST_F(KitScreen, CancelAfterNovoRemovesTheKitAfterEditarKeepsItsLines)

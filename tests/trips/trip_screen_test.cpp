@@ -205,3 +205,117 @@ TEST_F(TripScreen, TripWithoutRouteOrWithChiefAndVehicleGoneLoadsThoseFieldsEmpt
     load(s, antiga);
     EXPECT_EQ(s.label("lblSupervisor"), "ZE");
 }
+
+// Esc on a trip made by "Novo" removes it with everything it got (its sellers, the cards added
+// to it) and puts its vehicle back; another trip's sellers and cards stay.
+TEST_F(TripScreen, EscOnANewTripTakesItsSellersAndCardsWithIt)
+{
+    const int seller = addEmployee("ANTONIO SILVA");
+    const int van = addVehicle("ABC1D23");
+    const int outra = addTrip({"OUTRA"});
+    addSeller(outra, seller);
+    database().exec(QString("insert into clientekit (codbloco, codcli, CodLote, status, emcobranca) values (1, 1, %1, 'A', 'S')")
+                        .arg(outra));
+
+    ScreenDriver& s = open();
+    s.click("btnNovo");
+    const int nova = lastId("cadlote", "codlote");
+    s.type("edtPlaca", "ABC1D23");
+    s.key(Qt::Key_Return);
+    ASSERT_EQ(situacao(van), "Em Viajem");
+    // Its seller and card, as the sellers and cards screens add them.
+    addSeller(nova, seller);
+    database().exec(QString("insert into clientekit (codbloco, codcli, CodLote, status, emcobranca) values (1, 1, %1, 'A', 'S')")
+                        .arg(nova));
+
+    s.key(Qt::Key_Escape);
+    EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    for (const char* table : {"cadlote", "cadlotevendedor", "clientekit"})
+        EXPECT_EQ(count(QString("select count(*) from %1 where codlote = %2").arg(table).arg(nova)), 0) << table;
+    EXPECT_EQ(count(QString("select count(*) from cadlotevendedor where codlote = %1").arg(outra)), 1);
+    EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(outra)), 1);
+    EXPECT_EQ(situacao(van), "Na Empresa");
+}
+
+// "Cancelar" after "Editar" puts every vehicle the plate box changed back as it was when the
+// editing began, whatever that was; the trip keeps its own vehicle.
+TEST_F(TripScreen, CancelAfterEditarPutsEachVehicleBackAsItWas)
+{
+    const int seller = addEmployee("ANTONIO SILVA");
+    // The trip is back: its van is at the company again. The kombi was at home.
+    const int van = addVehicle("ABC1D23", "VAN", 0, 365, 365, "Na Empresa");
+    const int kombi = addVehicle("HVK4B56", "KOMBI", 0, 365, 365, "Em casa");
+    const int strada = addVehicle("OSA7C89", "STRADA", 0, 365, 365, "Na Empresa");
+    const int trip = addTrip({"VOLTOU", "null", "null", QString::number(van)});
+    addSeller(trip, seller);
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnAlterar");
+    for (const char* placa : {"HVK4B56", "OSA7C89"}) {
+        s.type("edtPlaca", placa);
+        s.key(Qt::Key_Return);
+    }
+    ASSERT_EQ(situacao(strada), "Em Viajem");
+    ASSERT_EQ(situacao(kombi), "Na Empresa");
+    s.click("btnCancelar");
+    EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    const struct {
+        int vehicle;
+        const char* state;
+    } expected[] = {{van, "Na Empresa"}, {kombi, "Em casa"}, {strada, "Na Empresa"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(situacao(e.vehicle), e.state) << e.vehicle;
+    EXPECT_EQ(count(QString("select codveiculo from cadlote where codlote = %1").arg(trip)), van);
+    EXPECT_EQ(s.find<QLineEdit>("edtPlaca")->text(), "ABC1D23");
+}
+
+// The server refuses the chosen vehicle's new state: the user is told and the trip keeps its own.
+TEST_F(TripScreen, VehicleTheServerRefusesIsNotTaken)
+{
+    const int seller = addEmployee("ANTONIO SILVA");
+    const int van = addVehicle("ABC1D23", "VAN", 0, 365, 365, "Em Viajem");
+    const int kombi = addVehicle("HVK4B56", "KOMBI");
+    const int trip = addTrip({"NA ESTRADA", "null", "null", QString::number(van)});
+    addSeller(trip, seller);
+    database().exec("drop trigger if exists trg_test_veiculo");
+    database().exec(QString("create trigger trg_test_veiculo before update on cadveiculo for each row"
+                            " begin if new.codveiculo = %1 and new.situacao = 'Em Viajem' then"
+                            " signal sqlstate '45000' set message_text = 'veiculo bloqueado'; end if; end")
+                        .arg(kombi));
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnAlterar");
+    messages->expectErrors(1);
+    s.type("edtPlaca", "HVK4B56");
+    s.key(Qt::Key_Return);
+    database().exec("drop trigger trg_test_veiculo");
+    EXPECT_EQ(messages->errorCount(), 1);
+    EXPECT_EQ(s.find<QLineEdit>("edtPlaca")->text(), "ABC1D23");
+    EXPECT_EQ(situacao(van), "Em Viajem");
+    EXPECT_EQ(situacao(kombi), "Na Empresa");
+    s.click("btnSalvar");
+    EXPECT_EQ(count(QString("select codveiculo from cadlote where codlote = %1").arg(trip)), van);
+}
+
+// A trip whose pads are linked to customers or paid is not deleted: the customers' pads and money
+// stay. The user is told how many before any question.
+TEST_F(TripScreen, TripWithLinkedOrPaidPadsIsNotDeleted)
+{
+    const int trip = addTrip({"VENDIDA"});
+    database().exec(QString("insert into cadbloco (codlote, codviagem, numficha, codcli) values (%1, %1, 1, 55),"
+                            " (%1, %1, 2, 0), (%1, %1, 3, null)")
+                        .arg(trip));
+    const int pago = count(QString("select codbloco from cadbloco where codlote = %1 and numficha = 2").arg(trip));
+    database().exec(QString("insert into contasreceber (codbloco, CodLote, vlliq, dtquitacao) values (%1, %2, 10, current_date)")
+                        .arg(pago)
+                        .arg(trip));
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnExcluir");
+    EXPECT_EQ(messages->texts(), QStringList {"A viagem tem 2 blocos vinculados a clientes e não pode ser excluída."});
+    EXPECT_EQ(count(QString("select count(*) from cadlote where codlote = %1").arg(trip)), 1);
+    EXPECT_EQ(count(QString("select count(*) from cadbloco where codlote = %1").arg(trip)), 3);
+}

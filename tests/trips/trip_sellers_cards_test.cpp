@@ -51,6 +51,42 @@ TEST_F(TripScreen, SellersScreenOffersActiveEmployeesNotOnTheTripNorItsChief)
     EXPECT_EQ(count(QString("select count(*) from cadlotevendedor where codlote = %1").arg(trip)), 1);
 }
 
+// A trip just made by "Novo" has no chief written yet: its sellers are offered all the same (all
+// but the chief on the screen), and with one of them it saves.
+TEST_F(TripScreen, TripFreshFromNovoGetsItsSellersAndSaves)
+{
+    const int chefe = addEmployee("CHEFE DA ROTA", "CHEFE");
+    const int tonho = addEmployee("ANTONIO SILVA", "TONHO");
+    addEmployee("BRUNO COSTA", "BRUNO");
+    addRoute("CARIRI", chefe);
+
+    ScreenDriver& s = open();
+    s.click("btnNovo");
+    s.type("edtRota", "CARIRI");
+    s.key(Qt::Key_Return);
+    ASSERT_EQ(s.label("lblSupervisor"), "CHEFE");
+    driveModal([&] { s.click("btnInserirVendedores"); },
+        [&](ScreenDriver& v) {
+            QStringList oferecidos = column(v, "grdDisponiveis", 0);
+            oferecidos.sort();
+            ASSERT_EQ(oferecidos, (QStringList {"BRUNO", "TONHO"}));
+            auto* disponiveis = v.find<QAbstractItemView>("grdDisponiveis");
+            disponiveis->setCurrentIndex(
+                disponiveis->model()->index(column(v, "grdDisponiveis", 0).indexOf("TONHO"), 0));
+            v.click("btnAdicionar");
+            EXPECT_EQ(column(v, "grdVendedoresViagem", 0), QStringList {"TONHO"});
+            v.click("btnSair");
+        });
+    s.click("btnSalvar");
+    EXPECT_TRUE(messages->texts().isEmpty()) << qPrintable(messages->texts().join(" | "));
+    EXPECT_FALSE(s.find<QAbstractButton>("btnSalvar")->isEnabled()) << "saved";
+    EXPECT_EQ(database()
+                  .scalar("select concat_ws('|', l.lote, l.CodFunc, v.codfunc) from cadlote l"
+                          " join cadlotevendedor v on v.codlote = l.codlote")
+                  .toString(),
+        QString("CARIRI|%1|%2").arg(chefe).arg(tonho));
+}
+
 TEST_F(TripScreen, SellerAddedTwiceByTwoCopiesIsKeptOnce)
 {
     const int trip = addTrip({});
@@ -104,7 +140,16 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
             EXPECT_EQ(f.cell("grdBlocos", 0, 6), "MARIA DAS DORES");
             EXPECT_EQ(f.cell("grdBlocos", 0, 8), "ANTONIO SILVA");
             EXPECT_EQ(f.cell("grdBlocos", 0, 10), "JOSE CARLOS LIMA") << "the chief's own name";
+            messages->clear();
             doubleClick(f, "grdBlocos", 0);
+            EXPECT_TRUE(messages->texts().isEmpty()) << "a pad in no open card is added at once";
+            // Already collected by this trip now: added again only when the user says so.
+            messages->answer(Messages::Button::No);
+            doubleClick(f, "grdBlocos", 0);
+            EXPECT_EQ(messages->lastText(),
+                QString("O bloco 7 já está em cobrança na viagem %1. Deseja adicioná-lo novamente?").arg(trip));
+            EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);
+            messages->answer(Messages::Button::Yes);
             doubleClick(f, "grdBlocos", 0);
 
             f.find<QComboBox>("cbxFiltrar")->setCurrentIndex(1);  // "VIAGEM" with no text
@@ -125,7 +170,7 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
     ASSERT_EQ(s.rowCount("grdFichas"), 2) << "refreshed on leaving";
     EXPECT_EQ(s.cell("grdFichas", 0, 5), "1.234,56");
 
-    // "Excluir lançamento" removes the card chosen, for a profile with that right only.
+    // "Excluir lançamento" needs its right.
     s.find<QAbstractItemView>("grdFichas")->setCurrentIndex(s.find<QAbstractItemView>("grdFichas")->model()->index(0, 0));
     restrictClerk(database(), {"OpViagem"});
     const QString user = Session::CodUsuarioLogado;
@@ -134,7 +179,30 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
     Session::CodUsuarioLogado = user;
     EXPECT_EQ(messages->lastText(), "Seu perfil não permite esta operação.");
     EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 2);
-    s.find<QAction>("ExcluirLancamento")->trigger();
+
+    // "Excluir lançamento" asks, then removes the card chosen; a card with a payment stays.
+    const auto excluir = [&](Messages::Button answer) {
+        auto* fichas = s.find<QAbstractItemView>("grdFichas");
+        fichas->setCurrentIndex(fichas->model()->index(0, 0));
+        messages->clear();
+        messages->answer(answer);
+        s.find<QAction>("ExcluirLancamento")->trigger();
+    };
+    excluir(Messages::Button::No);
+    EXPECT_EQ(messages->texts(), QStringList {"Excluir a ficha 7 de MARIA DAS DORES?"});
+    EXPECT_EQ(s.rowCount("grdFichas"), 2);
+    excluir(Messages::Button::Yes);
+    EXPECT_EQ(s.rowCount("grdFichas"), 1);
+    EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);
+
+    // The card settlement of this trip recorded a payment on the card's pad.
+    database().exec(QString("insert into contasreceber (codcli, CodLote, codbloco, vlliq, dtquitacao, ativo) values"
+                            " (%1, %2, %3, 30, current_date, 'S')")
+                        .arg(cliente)
+                        .arg(trip)
+                        .arg(bloco));
+    excluir(Messages::Button::Yes);
+    EXPECT_EQ(messages->lastText(), "A ficha tem pagamentos lançados e não pode ser excluída.");
     EXPECT_EQ(s.rowCount("grdFichas"), 1);
     EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);
 }

@@ -6,9 +6,12 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempConfig.h"
 #include "ui/RecordForm.h"
+#include "ui/FormUtils.h"
 #include "ui/SystemTools.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -179,4 +182,18 @@ TEST_F(SystemToolsTest, F12MessagesUseTheirIcons)
         icons << shown.box.icon;
     EXPECT_EQ(icons, QList<Icon>({Icon::Question, Icon::Information, Icon::Question, Icon::Information}))
         << messages->texts().join(" | ").toStdString();
+}
+
+// A total's label: its caption is read as its name and the figure as its value, also after the
+// figure changes.
+TEST(ValueLabel, AssistiveTechnologyReadsCaptionAndFigure)
+{
+    QWidget window;
+    QLabel* total = valueLabel("lblTotal", QStringLiteral("VALOR TOTAL:"), QStringLiteral("0,00"), &window);
+    total->setText(QStringLiteral("1.234,56"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(total);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), "VALOR TOTAL:");
+    EXPECT_EQ(read->text(QAccessible::Value), "1.234,56");
+    EXPECT_EQ(total->objectName(), "lblTotal");
 }
