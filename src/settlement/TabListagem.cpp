@@ -277,7 +277,7 @@ void TabListagem::liquidar()
 bool TabListagem::vincularCliente()
 {
     if (!Rights::check(Rights::VincularCliente))
-        return;
+        return false;
     const QString codbloco = qryLista->text(QStringLiteral("codbloco"));
     QString resposta;
     if (qryLista->text(QStringLiteral("cliente")).isEmpty())

@@ -99,7 +99,9 @@ TEST(ApplicationAccount, DoesTheProgramsActsAndNothingMore)
     const int codlote = scalar("select max(codlote) from cadlote").toInt();
     int codbloco = 0;
     ASSERT_TRUE(PadWrites::addLoosePad(codlote, 1, &codbloco));
-    ASSERT_TRUE(PadLinks::link(QString::number(codbloco), codcli, "10"));
+    QString linkMessage;
+    ASSERT_EQ(PadLinks::link({QString::number(codbloco), QVariant(), codcli, "10", {}}, &linkMessage), PadLinks::Outcome::Done)
+        << qPrintable(linkMessage);
     QSqlQuery kit(Db::connection());
     ASSERT_TRUE(kit.exec(QString("insert into clientekit (codbloco, codcli, CodLote, numficha, vlkit, vlrepasse) values"
                                  " (%1, %2, %3, 1, 150, 150)")

@@ -169,6 +169,7 @@ TEST_F(Settlement, LinkingAndUnlinkingACustomerNeedTheRight)
     EXPECT_EQ(messages->texts(), QStringList{"Seu perfil não permite esta operação."});
 
     database().exec(QString("update cadbloco set codcli = %1 where codbloco = %2").arg(cliente).arg(pad));
+    open();  // the list as it is now: unlinking acts only on the state the desk saw
     messages->clear();
     action("DesvincularCliente")->trigger();
     EXPECT_EQ(padField(pad, "codcli"), n(cliente));
