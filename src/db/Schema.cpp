@@ -419,6 +419,24 @@ bool upgrade(QSqlDatabase& db, QStringList* log, QString* error)
         if (!change(indexSql(lt.name, i, replacing)))
             return false;
     }
+    // Rows an older version left incomplete, filled from what the database already holds; a mend
+    // that finds nothing to change is not logged.
+    static const char* const kMends[] = {
+        // Payments received against a customer's kit name the chief of the kit's trip: the
+        // receivables list joins the chief, and a row without one would never be listed.
+        "update contasreceber r join cadlote l on l.codlote = r.CodLote set r.codchefe = l.CodFunc"
+        " where r.codclientekit is not null and r.codchefe is null and l.CodFunc is not null",
+    };
+    for (const char* mend : kMends) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(mend))) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() > 0 && log)
+            *log << QString::fromLatin1(mend);
+    }
     return true;
 }
 

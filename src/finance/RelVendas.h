@@ -37,6 +37,9 @@ struct LayoutVendas {
     QList<ColunaVendas> impressao;
     // The chart's bars: by route or by seller.
     QString chaveGrafico, rotuloGrafico, tituloGrafico;
+    // When set, the chart adds up the same pads with this group by (on the pads' totals, `blocos`)
+    // instead of following the grid's rows.
+    QString agrupamentoGrafico;
 };
 
 // The statement of the sales screens: the pads whose `colunaData` ("dtsaida" or "dtvolta") falls
@@ -83,4 +86,5 @@ protected:
     DataGrid* grdLista;
     GraficoVendas* grafico_;
     Dataset* qryLista;
+    Dataset* qryGrafico = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "db/PasswordHash.h"
+#include "db/Receivables.h"
 #include "db/Schema.h"
 
 #include <QCommandLineParser>
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
         "  init      create the database if missing, apply the schema, seed what the program needs\n"
         "  upgrade   add missing tables, columns and keys; widen narrower columns; rebuild changed keys\n"
         "  check     list what the database lacks against the schema (exit 1 when anything)\n"
+        "  check --money   check the money rules of pads, receivables and cards, one line per\n"
+        "            violation (exit 1 when any); reads only\n"
         "  demo      fill the database with a small believable data set (--scale N multiplies it)\n"
         "  config KEY [VALUE]   read or write a key of the settings file\n"
         "  backup    write a compressed copy of the database (--output FILE, or --folder DIR: a dated\n"
@@ -133,6 +136,7 @@ int main(int argc, char** argv)
     p.addOption({"folder", "backup: write a dated file in this folder and rotate the older ones", "path"});
     p.addOption({"daily", "backup: only when the folder holds none of today"});
     p.addOption({"replace", "restore: replace a database that holds data"});
+    p.addOption({"money", "check: the money rules instead of the schema"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -243,6 +247,17 @@ int main(int argc, char** argv)
         for (const QString& l : log)
             say(l);
         say(log.isEmpty() ? "database " + dbName + " is up to date" : "database " + dbName + " upgraded");
+        return 0;
+    }
+    if (command == "check" && p.isSet("money")) {
+        QList<Receivables::Violation> violations;
+        if (!Receivables::checkMoney(db, &violations, &error))
+            return fail("check --money: " + error);
+        for (const auto& v : violations)
+            say(v.rule + ": " + v.detail);
+        if (!violations.isEmpty())
+            return fail(QStringLiteral("%1 violation(s) of the money rules").arg(violations.size()));
+        say("database " + dbName + " passes the money check");
         return 0;
     }
     if (command == "check") {
