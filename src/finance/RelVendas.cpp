@@ -49,7 +49,7 @@ const QList<std::pair<const char*, const char*>> kSomas = {
 }  // namespace
 
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento)
+                        const QString& agrupamento, const QString& colunas)
 {
     // The period's pads are added up per route and seller first; the routes' totals are then added
     // up from those few rows, which gives the same sums as adding up the pads one by one. The pads
@@ -63,7 +63,7 @@ QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate&
     const bool volta = colunaData == QLatin1String("dtvolta");
     const QString coluna = volta ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
     const QString indice = volta ? QStringLiteral("idx_cadbloco_dtvolta") : QStringLiteral("idx_cadbloco_dtsaida");
-    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, cadfunc.codfunc, "
+    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, " + colunas
            + porRota.join(", ")
            + " from cadrotavenda, (select cadbloco.codrota, cadbloco.codfunc, " + porVendedor.join(", ")
            + " from cadbloco force index (" + indice + ") where cadbloco." + coluna + " between "
@@ -248,7 +248,8 @@ bool VendasPorRotaForm::carregaLista()
     if (!qryLista->open())
         return false;
     if (qryGrafico) {
-        qryGrafico->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamentoGrafico));
+        qryGrafico->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamentoGrafico,
+                                           QStringLiteral("cadfunc.codfunc, ")));
         if (!qryGrafico->open())
             return false;
     }

@@ -44,9 +44,10 @@ struct LayoutVendas {
 
 // The statement of the sales screens: the pads whose `colunaData` ("dtsaida" or "dtvolta") falls
 // in the period, added up per route; `pesquisa` is the search condition (" and ..." on cadrotavenda
-// and cadfunc) and `agrupamento` the closing group by.
+// and cadfunc), `agrupamento` the closing group by and `colunas` columns read besides the totals
+// (each followed by ", ").
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento);
+                        const QString& agrupamento, const QString& colunas = {});
 
 // The sales report: titles on line 4 of the first page, then three lines a row (values,
 // separator, a blank) from line 6, a new page when the line passes 63. The heading of every page

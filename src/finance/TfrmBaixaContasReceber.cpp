@@ -185,6 +185,6 @@ void TfrmBaixaContasReceber::BaixarComFuncionarioClick()
     if (!qryEu->execSql())
         return;
     if (qryEu->rowsAffected() == 0)
-        Messages::warning(QStringLiteral("Este título já foi baixado."));
+        Messages::warning(QStringLiteral("Este título já foi baixado ou foi cancelado."));
     qryLista->refresh();
 }
