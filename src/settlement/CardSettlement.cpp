@@ -25,8 +25,8 @@ QString money(qint64 cents) { return FixedPoint::toSql(cents, kCents); }
 QString measure(qint64 units) { return FixedPoint::toSql(units, kTenThousandths); }
 QString code(int value) { return SomenteNumeros(QString::number(value)); }
 
-// What the pad owes and has paid, read inside the unit that writes: the pad's row is locked first,
-// so a second desk paying the same pad waits here and then reads this desk's rows.
+// What the pad owes and has paid, read inside the unit that writes: the pad's row is written (and so
+// locked) first, so a second desk paying the same pad waits here and then reads this desk's rows.
 struct PadMoney {
     bool exists = false;
     qint64 devido = 0;    // the amount due, cents
@@ -42,9 +42,11 @@ std::optional<PadMoney> leDinheiro(Db::Work& work, const QString& bloco)
 {
     PadMoney m;
     QSqlQuery q(work.db());
-    if (!work.run(q, "select codbloco from cadbloco where codbloco = " + bloco + " for update"))
+    // A write, not only a locking read: a cluster certifies the rows written, so two nodes paying
+    // the same pad at once conflict here and the later one runs again, reading the other's rows.
+    if (!work.run(q, "update cadbloco set movdinheiro = movdinheiro + 1 where codbloco = " + bloco))
         return std::nullopt;
-    m.exists = q.next();
+    m.exists = q.numRowsAffected() > 0;
     if (!m.exists)
         return m;
     if (!work.run(q, "select ifnull(sum(if(" + Receivables::isPadPayment("r") + ", r.vlliq, 0)), 0),"
