@@ -1,17 +1,12 @@
 #include "db/DemoData.h"
 #include "db/DemoSupport.h"
+#include "db/Receivables.h"
 
 namespace DemoData {
 
 namespace {
 
-// x rounded to cents with halves to even, as the screens round money (x a non-negative decimal).
-QString centsEven(const QString& x)
-{
-    const QString c = "(" + x + ") * 100";
-    return "if(" + c + " - floor(" + c + ") = 0.5 and floor(" + c + ") % 2 = 0, floor(" + c + ") / 100, round(" + x
-        + ", 2))";
-}
+using Receivables::centsEven;
 
 // The last trip back of each route collects the cards of the pads its route's trip before it
 // placed with customers (every other pad); half of those cards are settled: the lines carry the

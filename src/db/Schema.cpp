@@ -383,6 +383,11 @@ bool mendData(QSqlDatabase& db, QStringList* log, QString* error)
         {"pads given their trip's return",
             "update cadbloco b join cadlote l on l.codlote = b.codlote set b.dtvolta = ifnull(l.dtchegada, b.dtprevisao)"
             " where b.dtvolta is null and ifnull(l.dtchegada, b.dtprevisao) is not null"},
+        // Payments received against a customer's kit name the chief of the kit's trip: the
+        // receivables list joins the chief, and a row without one would never be listed.
+        {"kit payments given their trip's chief",
+            "update contasreceber r join cadlote l on l.codlote = r.CodLote set r.codchefe = l.CodFunc"
+            " where r.codclientekit is not null and r.codchefe is null and l.CodFunc is not null"},
     };
     for (const Mend& m : mends) {
         QSqlQuery q(db);

@@ -1,5 +1,6 @@
 #include "db/SqlHelpers.h"
 
+#include "db/FixedPoint.h"
 #include "db/Text.h"
 
 #include <QRegularExpression>
@@ -95,6 +96,32 @@ std::optional<QString> readAmount(const QString& typed) { return plainNumber(Vir
 std::optional<QString> readAmountCommaOnly(const QString& typed) { return plainNumber(VirgulaParaPonto(typed)); }
 
 QString readAmountOrZero(const QString& typed) { return readAmount(typed).value_or(QStringLiteral("0")); }
+
+Money readMoney(const QString& typed)
+{
+    Money m;
+    const std::optional<QString> number = readAmount(typed);
+    if (!number) {
+        m.refusal = conversionErrorMessage(typed, false);
+        return m;
+    }
+    const int point = number->indexOf('.');
+    if (point >= 0 && number->size() - point - 1 > 2) {
+        m.refusal = QStringLiteral("O valor '%1' tem mais de duas casas decimais.").arg(typed.trimmed());
+        return m;
+    }
+    const std::optional<qint64> cents = FixedPoint::parse(*number, FixedPoint::kCents);
+    if (!cents) {
+        m.refusal = conversionErrorMessage(typed, false);
+        return m;
+    }
+    if (*cents < 0) {
+        m.refusal = QStringLiteral("O valor não pode ser negativo.");
+        return m;
+    }
+    m.cents = cents;
+    return m;
+}
 
 double amountValue(const QString& sqlNumber) { return sqlNumber.toDouble(); }
 

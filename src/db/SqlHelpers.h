@@ -33,6 +33,14 @@ std::optional<QString> readAmountCommaOnly(const QString& typed);
 // Brazilian form, where a text that is not a number counts as 0.
 QString readAmountOrZero(const QString& typed);
 
+// A typed amount of money (Brazilian form) in cents. Refused, with the message to show, when it is
+// not a number, is negative, or has more than two decimals: a third decimal is no amount of money.
+struct Money {
+    std::optional<qint64> cents;
+    QString refusal;
+};
+Money readMoney(const QString& typed);
+
 // The amount as a double, for arithmetic on screen (after one of the readers accepted it).
 double amountValue(const QString& sqlNumber);
 

@@ -49,7 +49,7 @@ const QList<std::pair<const char*, const char*>> kSomas = {
 }  // namespace
 
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento)
+                        const QString& agrupamento, const QString& colunas)
 {
     // The period's pads are added up per route and seller first; the routes' totals are then added
     // up from those few rows, which gives the same sums as adding up the pads one by one. The pads
@@ -63,7 +63,7 @@ QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate&
     const bool volta = colunaData == QLatin1String("dtvolta");
     const QString coluna = volta ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
     const QString indice = volta ? QStringLiteral("idx_cadbloco_dtvolta") : QStringLiteral("idx_cadbloco_dtsaida");
-    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, "
+    return "select cadrotavenda.*,coalesce(nullif(cadfunc.apelido, ''), cadfunc.nome) as representante, " + colunas
            + porRota.join(", ")
            + " from cadrotavenda, (select cadbloco.codrota, cadbloco.codfunc, " + porVendedor.join(", ")
            + " from cadbloco force index (" + indice + ") where cadbloco." + coluna + " between "
@@ -210,7 +210,12 @@ VendasPorRotaForm::VendasPorRotaForm(LayoutVendas layout, QWidget* parent)
 
     grafico_ = new GraficoVendas(layout_.tituloGrafico, Panel2);
     grafico_->setObjectName(QStringLiteral("grafico"));
-    grafico_->follow(qryLista, layout_.chaveGrafico, layout_.rotuloGrafico, QStringLiteral("vltotal"));
+    if (!layout_.agrupamentoGrafico.isEmpty()) {
+        qryGrafico = new Dataset(this);
+        qryGrafico->setObjectName(QStringLiteral("qryGrafico"));
+    }
+    grafico_->follow(qryGrafico ? qryGrafico : qryLista, layout_.chaveGrafico, layout_.rotuloGrafico,
+                     QStringLiteral("vltotal"));
 
     auto* split = new QSplitter(Qt::Horizontal, Panel2);
     split->addWidget(grdLista);
@@ -242,6 +247,12 @@ bool VendasPorRotaForm::carregaLista()
     qryLista->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamento));
     if (!qryLista->open())
         return false;
+    if (qryGrafico) {
+        qryGrafico->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamentoGrafico,
+                                           QStringLiteral("cadfunc.codfunc, ")));
+        if (!qryGrafico->open())
+            return false;
+    }
     FormataCamposValor(this);
     return true;
 }

@@ -37,13 +37,17 @@ struct LayoutVendas {
     QList<ColunaVendas> impressao;
     // The chart's bars: by route or by seller.
     QString chaveGrafico, rotuloGrafico, tituloGrafico;
+    // When set, the chart adds up the same pads with this group by (on the pads' totals, `blocos`)
+    // instead of following the grid's rows.
+    QString agrupamentoGrafico;
 };
 
 // The statement of the sales screens: the pads whose `colunaData` ("dtsaida" or "dtvolta") falls
 // in the period, added up per route; `pesquisa` is the search condition (" and ..." on cadrotavenda
-// and cadfunc) and `agrupamento` the closing group by.
+// and cadfunc), `agrupamento` the closing group by and `colunas` columns read besides the totals
+// (each followed by ", ").
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento);
+                        const QString& agrupamento, const QString& colunas = {});
 
 // The sales report: titles on line 4 of the first page, then three lines a row (values,
 // separator, a blank) from line 6, a new page when the line passes 63. The heading of every page
@@ -83,4 +87,5 @@ protected:
     DataGrid* grdLista;
     GraficoVendas* grafico_;
     Dataset* qryLista;
+    Dataset* qryGrafico = nullptr;
 };

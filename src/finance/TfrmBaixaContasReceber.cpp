@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -121,6 +122,8 @@ void TfrmBaixaContasReceber::carregaLista()
         "inner join cadfunc on contasreceber.codfunc = cadfunc.codfunc",
         "inner join cadfunc c on contasreceber.codchefe = c.codfunc",
         "where contasreceber.dtquitacao is null",
+        // A cancelled row is no receivable.
+        "and " + Receivables::isActive(QStringLiteral("contasreceber")),
         "and contasreceber.dtvencimento between " + dt1->date().toString(QStringLiteral("yyyyMMdd")) + " and "
             + dt2->date().toString(QStringLiteral("yyyyMMdd")),
     });
@@ -177,10 +180,11 @@ void TfrmBaixaContasReceber::BaixarComFuncionarioClick()
             + SomenteNumeros(Session::CodUsuarioLogado),
         "where codrec = " + SomenteNumeros(qryLista->text(QStringLiteral("codrec"))),
         "and dtquitacao is null",
+        "and " + Receivables::isActive(QStringLiteral("contasreceber")),
     });
     if (!qryEu->execSql())
         return;
     if (qryEu->rowsAffected() == 0)
-        Messages::warning(QStringLiteral("Este título já foi baixado."));
+        Messages::warning(QStringLiteral("Este título já foi baixado ou foi cancelado."));
     qryLista->refresh();
 }

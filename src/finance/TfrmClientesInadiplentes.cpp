@@ -1,6 +1,7 @@
 #include "finance/TfrmClientesInadiplentes.h"
 
 #include "db/Dataset.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/Text.h"
 #include "finance/TfrmInadiplencia.h"
@@ -80,6 +81,7 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
         "(select contasreceber.codcli, contasreceber.dtvencimento, count(*) qtde, sum(contasreceber.vlliq) vlliq"
         " from contasreceber",
         "where contasreceber.dtquitacao is null",
+        "and " + Receivables::isActive(QStringLiteral("contasreceber")),
         "group by contasreceber.codcli) abertos",
         "inner join cadcliente on abertos.codcli = cadcliente.codcli",
         "order by cadcliente.cliente",
@@ -92,7 +94,8 @@ TfrmClientesInadiplentes::TfrmClientesInadiplentes(QWidget* parent)
     qryCidade->setObjectName(QStringLiteral("qryCidade"));
     const QString devedorDoMunicipio =
         "from cadcliente c where c.codmunicipio <=> municipios.codmunicipio and exists (select 1 from contasreceber"
-        " where contasreceber.codcli = c.codcli and contasreceber.dtquitacao is null)";
+        " where contasreceber.codcli = c.codcli and contasreceber.dtquitacao is null and "
+        + Receivables::isActive(QStringLiteral("contasreceber")) + ")";
     qryCidade->setSql(QStringList{
         "(select municipios.codmunicipio, (select c.cidade " + devedorDoMunicipio + " limit 1) cidade",
         "from (select distinct cadcliente.codmunicipio from cadcliente) municipios",

@@ -1,6 +1,7 @@
 #include "finance/TfrmInadiplencia.h"
 
 #include "db/Dataset.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "report/ListReport.h"
 #include "report/Preview.h"
@@ -48,6 +49,7 @@ TfrmInadiplencia::TfrmInadiplencia(const QVariant& codcli, QWidget* parent)
         "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
         "where contasreceber.codcli = :codcli",
         "and contasreceber.dtquitacao is null",
+        "and " + Receivables::isActive(QStringLiteral("contasreceber")),
         "order by contasreceber.dtvencimento",
     });
     qryLista->setParam(QStringLiteral("codcli"), codcli);

@@ -21,8 +21,10 @@ LayoutVendas layoutVendedor()
         {"Representante", "representante", 20, 59},
         {"Valor", "vltotal", 80, 0, true},
     };
-    // Bars by seller code: two sellers may share a nickname.
-    l.chaveGrafico = QStringLiteral("CodVendedor");
+    // One bar per seller who sold (the pads' seller, whatever route they were on), keyed by code:
+    // two sellers may share a nickname.
+    l.agrupamentoGrafico = QStringLiteral(" group by blocos.codfunc");
+    l.chaveGrafico = QStringLiteral("codfunc");
     l.rotuloGrafico = QStringLiteral("representante");
     l.tituloGrafico = QStringLiteral("Vendas por vendedor");
     return l;

@@ -51,26 +51,28 @@ Outcome receive(const Kit& kit, const Payment& p)
         // Every receivable belongs to the branch it was written in, as the customer's credit
         // analysis lists them.
         const QString branch = SomenteNumeros(Session::CodFilialAtual);
+        // The chief of the kit's trip, as on a pad's payments: the receivables list joins it.
+        const QString chefe = "(select CodFunc from cadlote where codlote = " + code(kit.codlote) + ")";
         QString insert;
         if (p.cheque) {
             insert = "insert into contasreceber (codintcli,codcli, codfunc, vlliq,dtlancamento, dtfaturamento, dtvencimento,"
                      " moeda, numcheque, numbanco, codusur, nomeusur,codvendedor, CodLote, obs,Tipo, ativo, codclientekit,"
-                     "numficha, CodFilial ) values ("
+                     "numficha, CodFilial, codchefe ) values ("
                      + QStringList{sqlText(kit.codintcli.toString()), code(kit.codcli), code(kit.codrepresentante), p.amount,
                                    "current_date", sqlDate(p.date), sqlDate(p.due), "2", sqlText(SomenteNumeros(p.chequeNumber)),
                                    sqlText(p.bankNumber), user, login, code(kit.codrepresentante), code(kit.codlote),
-                                   sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch}
+                                   sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch, chefe}
                            .join(", ")
                      + ")";
         } else {
             insert = "insert into contasreceber (codintcli,codcli,codfunc, vlliq, dtlancamento, dtfaturamento,  dtvencimento,"
                      " dtquitacao, moeda, codusur, nomeusur,codvendedor,  CodLote , obs, Tipo , ativo,codclientekit,numficha,"
-                     " CodFilial )"
+                     " CodFilial, codchefe )"
                      " values("
                      + QStringList{sqlText(kit.codintcli.toString()), code(kit.codcli), code(kit.codrepresentante),
                                    "round(" + p.amount + ", 2)", "current_date", sqlDate(p.date),
                                    "current_date, current_date, 1", user, login, code(kit.codrepresentante), code(kit.codlote),
-                                   sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch}
+                                   sqlText(p.observation), sqlText(p.kind), "'S'", code(kit.codclientekit), code(kit.numficha), branch, chefe}
                            .join(", ")
                      + ")";
         }

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/FixedPoint.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -24,36 +25,95 @@ QString money(qint64 cents) { return FixedPoint::toSql(cents, kCents); }
 QString measure(qint64 units) { return FixedPoint::toSql(units, kTenThousandths); }
 QString code(int value) { return SomenteNumeros(QString::number(value)); }
 
-// The lines of one receivable of the pad; the paid part and the remainder differ in the amount,
-// the dates and the commission only.
-QString receivable(const Payment& p, qint64 amount, const QString& vencimento, const QString& quitacao)
+// What the pad owes and has paid, read inside the unit that writes: the pad's row is written (and so
+// locked) first, so a second desk paying the same pad waits here and then reads this desk's rows.
+struct PadMoney {
+    bool exists = false;
+    qint64 devido = 0;    // the amount due, cents
+    qint64 vendido = 0;   // the value sold, cents
+    qint64 percent = 0;   // the customer's commission, 1/10000 percent
+    qint64 pago = 0;      // the payments, cents
+    int pagamentos = 0;   // how many
+    QString ultimo;       // codrec of the latest payment
+    int parcela = 0;      // the pad's highest instalment number
+};
+
+std::optional<PadMoney> leDinheiro(Db::Work& work, const QString& bloco)
 {
-    const CollectionCard& c = p.card;
-    return QStringList{
-        "insert into contasreceber set",
-        "parcela = @parcela",
-        ",codcli = " + code(c.codcli),
-        ",vltotal = " + money(p.vendido),
-        ",vlliq = " + money(amount),
-        ",dtfaturamento = current_date",
-        ",dtvencimento = " + vencimento,
-        ",dtquitacao = " + quitacao,
-        ",moeda = 1",
-        ",historico = " + sqlText("PAGAMENTO DO BLOCO: " + QString::number(c.codbloco)),
-        ",codusur = " + SomenteNumeros(Session::CodUsuarioLogado),
-        ",nomeusur = " + sqlText(Session::LoginUsuarioLogado),
-        ",codconta = " + SomenteNumeros(p.codconta),
-        ",vlcomissaocliente = " + money(comissaoSobre(amount, p.percent)),
-        ",numficha = " + code(c.numficha),
-        ",dtlancamento = current_date",
-        ",codbloco = " + code(c.codbloco),
-        ",codlote = " + code(c.codlote),
-        // The card's seller and the trip's chief: the receivables list joins both, and a row
-        // without them would be invisible there.
-        ",codfunc = " + code(c.codrepresentante),
-        ",codchefe = (select CodFunc from cadlote where codlote = " + code(c.codlote) + ")",
-        ",CodFilial = " + SomenteNumeros(Session::CodFilialAtual),
-    }.join('\n');
+    PadMoney m;
+    QSqlQuery q(work.db());
+    // A write, not only a locking read: a cluster certifies the rows written, so two nodes paying
+    // the same pad at once conflict here and the later one runs again, reading the other's rows.
+    if (!work.run(q, "update cadbloco set movdinheiro = movdinheiro + 1 where codbloco = " + bloco))
+        return std::nullopt;
+    m.exists = q.numRowsAffected() > 0;
+    if (!m.exists)
+        return m;
+    if (!work.run(q, "select ifnull(sum(if(" + Receivables::isPadPayment("r") + ", r.vlliq, 0)), 0),"
+                     " sum(" + Receivables::isPadPayment("r") + "), ifnull(max(cast(r.parcela as unsigned)), 0)"
+                     " from contasreceber r where r.codbloco = " + bloco + " and " + Receivables::isActive("r")
+                     + " for update"))
+        return std::nullopt;
+    if (q.next()) {
+        m.pago = FixedPoint::fromValue(q.value(0), kCents).value_or(0);
+        m.pagamentos = q.value(1).toInt();
+        m.parcela = q.value(2).toInt();
+    }
+    if (!work.run(q, "select r.codrec from contasreceber r where r.codbloco = " + bloco + " and "
+                         + Receivables::isPadPayment("r") + " and " + Receivables::isActive("r")
+                         + " order by r.dtlancamento desc, r.codrec desc limit 1"))
+        return std::nullopt;
+    if (q.next())
+        m.ultimo = SomenteNumeros(q.value(0).toString());
+    if (!work.run(q, "select d.vendido, d.perc, d.devido from " + Receivables::padDue("codbloco = " + bloco) + " d"))
+        return std::nullopt;
+    if (q.next()) {
+        m.vendido = FixedPoint::fromValue(q.value(0), kCents).value_or(0);
+        m.percent = FixedPoint::fromValue(q.value(1), kTenThousandths).value_or(0);
+        m.devido = FixedPoint::fromValue(q.value(2), kCents).value_or(0);
+    }
+    return m;
+}
+
+// Replaces the pad's open remainder by what is still owed after its payments, a copy of a payment
+// (modelo, else the latest) carrying the rest. Sets *excesso when the payments exceed the amount due.
+bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const QString& modelo = {})
+{
+    if (!work.run("delete from contasreceber where codbloco = " + bloco + " and " + Receivables::isPadRemainder("contasreceber")
+                  + " and " + Receivables::isActive("contasreceber")))
+        return false;
+    const std::optional<PadMoney> m = leDinheiro(work, bloco);
+    if (!m)
+        return false;
+    if (excesso)
+        *excesso = 0;
+    if (m->pagamentos == 0)
+        return true;  // nothing paid: the card is as it was before any payment
+    const qint64 resto = m->devido - m->pago;
+    if (resto < 0 && excesso)
+        *excesso = -resto;
+    if (resto <= 0)
+        return true;
+    return work.run(QStringList{
+        "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao, moeda,",
+        " historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco, CodLote, codfunc,",
+        " codchefe, CodFilial)",
+        "select parcela, codcli, " + money(m->vendido) + ", " + money(resto) + ", current_date,",
+        " date_add(dtlancamento, interval 1 month), null, moeda, historico, " + SomenteNumeros(Session::CodUsuarioLogado)
+            + ", " + sqlText(Session::LoginUsuarioLogado) + ", codconta, " + money(comissaoSobre(resto, m->percent)) + ",",
+        " numficha, dtlancamento, codbloco, CodLote, codfunc, codchefe, CodFilial",
+        "from contasreceber where codrec = " + (modelo.isEmpty() ? m->ultimo : modelo),
+    }.join('\n'));
+}
+
+Result resultado(Db::TxResult tx, Result refused)
+{
+    switch (tx) {
+    case Db::TxResult::Committed: return {Outcome::Written, 0};
+    case Db::TxResult::Unknown: return {Outcome::Unknown, 0};
+    case Db::TxResult::Failed: break;
+    }
+    return refused;
 }
 
 }  // namespace
@@ -126,37 +186,114 @@ Commission comissao(qint64 vendido)
     return result;
 }
 
-bool lancar(const Payment& p)
+Result lancar(const Payment& p)
 {
-    QStringList statements{
-        // The next instalment of the pad, read under lock: a second machine paying on the same pad
-        // waits here and then numbers after this one.
-        "select @parcela := ifnull(max(cast(parcela as unsigned)), 0) + 1 from contasreceber where codbloco = "
-            + code(p.card.codbloco) + " for update",
-        receivable(p, p.pago, QStringLiteral("current_date"), sqlDate(p.dataPagamento)),
-    };
-    if (p.restante > 0)
-        statements << receivable(p, p.restante, sqlDate(p.vencimento), QStringLiteral("null"));
-    return Db::runInTransaction(statements);
-}
-
-bool excluirParcela(int codbloco, const Entry& e)
-{
-    if (e.parcela.trimmed().isEmpty())
-        return Db::runInTransaction(QStringList{"delete from contasreceber where codrec = " + SomenteNumeros(e.codrec.toString())});
-    return Db::runInTransaction(QStringList{
-        "delete from contasreceber where codbloco = " + code(codbloco) + " and parcela = " + sqlText(e.parcela.trimmed())
-            + " and CodLote <=> " + (e.codlote.isNull() ? QStringLiteral("null") : SomenteNumeros(e.codlote.toString()))
-            + " and dtlancamento <=> " + sqlDate(e.dtlancamento),
+    const CollectionCard& c = p.card;
+    const QString bloco = code(c.codbloco);
+    Result refused;
+    const Db::TxResult tx = Db::transact([&](Db::Work& work) {
+        refused = {};
+        const std::optional<PadMoney> m = leDinheiro(work, bloco);
+        if (!m)
+            return false;
+        if (!m->exists) {
+            refused.outcome = Outcome::Gone;
+            return false;
+        }
+        const qint64 owed = m->devido - m->pago;
+        if (p.pago > owed) {
+            refused = {Outcome::AboveOwed, owed};
+            return false;
+        }
+        // The paid part; the remainder is made from it by trocaRestante.
+        QSqlQuery insert(work.db());
+        const bool paid = work.run(insert, QStringList{
+            "insert into contasreceber set",
+            "parcela = " + QString::number(m->parcela + 1),
+            ",codcli = " + code(c.codcli),
+            ",vltotal = " + money(m->vendido),
+            ",vlliq = " + money(p.pago),
+            ",dtfaturamento = current_date",
+            ",dtvencimento = current_date",
+            ",dtquitacao = " + sqlDate(p.dataPagamento),
+            ",moeda = 1",
+            ",historico = " + sqlText("PAGAMENTO DO BLOCO: " + QString::number(c.codbloco)),
+            ",codusur = " + SomenteNumeros(Session::CodUsuarioLogado),
+            ",nomeusur = " + sqlText(Session::LoginUsuarioLogado),
+            ",codconta = " + SomenteNumeros(p.codconta),
+            ",vlcomissaocliente = " + money(comissaoSobre(p.pago, m->percent)),
+            ",numficha = " + code(c.numficha),
+            ",dtlancamento = current_date",
+            ",codbloco = " + bloco,
+            ",codlote = " + code(c.codlote),
+            // The card's seller and the trip's chief: the receivables list joins both, and a row
+            // without them would be invisible there.
+            ",codfunc = " + code(c.codrepresentante),
+            ",codchefe = (select CodFunc from cadlote where codlote = " + code(c.codlote) + ")",
+            ",CodFilial = " + SomenteNumeros(Session::CodFilialAtual),
+        }.join('\n'));
+        return paid && trocaRestante(work, bloco, nullptr, SomenteNumeros(insert.lastInsertId().toString()));
     });
+    return resultado(tx, refused);
 }
 
-bool gravaVendido(int codblocoitens, const LineSale& s)
+Result excluirPagamento(int codbloco, qint64 codrec)
 {
-    return Db::runInTransaction(QStringList{
-        "update cadblocoitens set qtvendido = " + measure(s.qtvendido) + ", qtdevolvido = " + measure(s.qtdevolvido)
-            + ", VlVendido = " + money(s.vlvendido) + ", VlDevolvido = " + money(s.vldevolvido)
-            + " where codblocoitens = " + code(codblocoitens),
+    const QString bloco = code(codbloco);
+    const QString rec = SomenteNumeros(QString::number(codrec));
+    Result refused;
+    const Db::TxResult tx = Db::transact([&](Db::Work& work) {
+        refused = {};
+        const std::optional<PadMoney> m = leDinheiro(work, bloco);
+        if (!m)
+            return false;
+        QSqlQuery q(work.db());
+        if (!work.run(q, "select dtquitacao is null from contasreceber where codrec = " + rec + " and codbloco = " + bloco
+                             + " for update"))
+            return false;
+        if (!m->exists || !q.next()) {
+            refused.outcome = Outcome::Gone;
+            return false;
+        }
+        if (q.value(0).toInt() != 0) {
+            refused.outcome = Outcome::IsRemainder;
+            return false;
+        }
+        return work.run("delete from contasreceber where codrec = " + rec) && trocaRestante(work, bloco, nullptr);
+    });
+    return resultado(tx, refused);
+}
+
+bool refazRestante(int codbloco, qint64* excesso)
+{
+    return Db::runInTransaction([&](Db::Work& work) { return trocaRestante(work, code(codbloco), excesso); });
+}
+
+QString resultMessage(const Result& r)
+{
+    switch (r.outcome) {
+    case Outcome::AboveOwed:
+        return QStringLiteral("Valor de repasse negativo, verifique o valor pago informado.\nO bloco deve agora %1.")
+            .arg(FixedPoint::toSql(r.owed, kCents).replace('.', ','));
+    case Outcome::Gone:
+        return QStringLiteral("O lançamento não existe mais: outro usuário o excluiu. A lista foi atualizada.");
+    case Outcome::IsRemainder:
+        return QStringLiteral("O valor em aberto é o que o cliente ainda deve; exclua o pagamento que o gerou.");
+    case Outcome::Written:
+    case Outcome::Failed:
+    case Outcome::Unknown:
+        break;
+    }
+    return {};
+}
+
+bool gravaVendido(int codbloco, int codblocoitens, const LineSale& s, qint64* excesso)
+{
+    return Db::runInTransaction([&](Db::Work& work) {
+        return work.run("update cadblocoitens set qtvendido = " + measure(s.qtvendido) + ", qtdevolvido = "
+                        + measure(s.qtdevolvido) + ", VlVendido = " + money(s.vlvendido) + ", VlDevolvido = "
+                        + money(s.vldevolvido) + " where codblocoitens = " + code(codblocoitens))
+               && trocaRestante(work, code(codbloco), excesso);
     });
 }
 

@@ -50,37 +50,44 @@ Commission comissao(qint64 vendido);
 // The commission of a percentage (1/10000) on an amount (cents), in cents.
 qint64 comissaoSobre(qint64 amount, qint64 percent);
 
-// One payment of a card: the paid part, and the remainder left to collect when there is one.
+// One payment of a card. What the pad still owes is read from the database, under lock, when the
+// payment is written: the paid row goes in and the pad's open remainder (whatever trip left it) is
+// replaced by what is still owed after it, all in one transaction.
 struct Payment {
     CollectionCard card;
-    qint64 vendido = 0;     // the pad's value sold (vltotal of both rows)
-    qint64 pago = 0;        // the amount paid now
+    qint64 pago = 0;        // the amount paid now, cents
     QDate dataPagamento;
-    qint64 restante = 0;    // left to collect; no row when 0
-    QDate vencimento;       // due date of the remainder
-    qint64 percent = 0;     // the band's percentage (0 without a band)
     QString codconta;       // the sale-of-goods account of the parameters
 };
 
-// Writes the paid part and the remainder as two receivables of the pad with the same instalment
-// number, the next one of the pad, both or neither. False when the database refused (its message
-// was shown) and nothing was written.
-bool lancar(const Payment& payment);
-
-// One receivable of the pad as its list shows it.
-struct Entry {
-    QVariant codrec;
-    QString parcela;
-    QVariant codlote;
-    QDate dtlancamento;
+enum class Outcome {
+    Written,
+    AboveOwed,  // more than the pad still owes (the figure is in `owed`); nothing was written
+    Gone,       // the pad or the entry no longer exists (another desk removed it); nothing was written
+    IsRemainder,  // an open remainder cannot be deleted on its own
+    Failed,     // the database refused (its message was shown); nothing was written
+    Unknown,    // the connection dropped during the commit (the user was told); show the rows as they are
 };
-// Deletes the receivables of one instalment of the pad: the paid part and its remainder, written
-// together (same instalment, trip and day), go together. A row without an instalment number goes
-// alone, by its code.
-bool excluirParcela(int codbloco, const Entry& entry);
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    qint64 owed = 0;  // cents: what the pad still owed when the payment was refused
+};
+Result lancar(const Payment& payment);
 
-// Writes what a line sold and gave back.
-bool gravaVendido(int codblocoitens, const LineSale& sale);
+// Undoes one payment of the pad: the paid row goes and the pad's open remainder becomes again
+// what is still owed (the amount due less the payments left); with no payment left, no remainder.
+Result excluirPagamento(int codbloco, qint64 codrec);
+
+// The pad's open remainder made again from the amount due as the lines now stand, after the sold
+// quantities changed. `excesso` (cents) is set when the payments already exceed the amount due.
+bool refazRestante(int codbloco, qint64* excesso);
+
+// The message for a refused payment or deletion.
+QString resultMessage(const Result& result);
+
+// Writes what a line sold and gave back, and makes the pad's open remainder again when the pad
+// has payments (see refazRestante).
+bool gravaVendido(int codbloco, int codblocoitens, const LineSale& sale, qint64* excesso);
 
 // An exchange line added to the pad: the product the customer took, nothing yet sold or returned.
 struct Exchange {

@@ -1,10 +1,13 @@
 #include "settlement/TabDepositos.h"
 
 #include "db/Dataset.h"
+#include "db/FixedPoint.h"
 #include "db/Format.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
+#include "registry/KitPayments.h"
 #include "settlement/print/SettlementPrints.h"
 #include "ui/DataGrid.h"
 #include "ui/DbWidgets.h"
@@ -232,7 +235,7 @@ void TabDepositos::abrirEntradas()
     qryEntradas->setSql(QStringList {
         "select *  from contasreceber",
         " where contasreceber.codlote=" + ctx.code(),
-        "and codfunc is not null",
+        "and " + Receivables::isHandedIn(QStringLiteral("contasreceber")),
     });
     qryEntradas->open();
 }
@@ -245,14 +248,13 @@ void TabDepositos::chequeMarcado(bool on)
 
 void TabDepositos::inserir()
 {
-    const std::optional<QString> valor = readAmount(edtValorEntrada->text());
-    // The amount is kept in cents as typed: a third decimal is not an amount of money.
-    const int ponto = valor ? valor->indexOf('.') : -1;
-    if (!valor || (ponto >= 0 && valor->size() - ponto - 1 > 2)) {
-        Messages::error(conversionErrorMessage(edtValorEntrada->text(), false));
+    const Money lido = readMoney(edtValorEntrada->text());
+    if (!lido.cents) {
+        Messages::error(lido.refusal);
         return;
     }
-    if (fixedPoint(*valor, 2).value_or(0) == 0) {
+    const QString valor = FixedPoint::toSql(*lido.cents, FixedPoint::kCents);
+    if (*lido.cents == 0) {
         Messages::information(QStringLiteral("O valor está zerado!"), kAtencao);
         return;
     }
@@ -280,7 +282,7 @@ void TabDepositos::inserir()
         "insert into contasreceber set",
         "codcli = 0",
         ",codfunc = " + chefe,
-        ",vlliq = " + *valor,
+        ",vlliq = " + valor,
         ",dtlancamento = " + sqlDate(parseDate(dtPrestacao->text())),
         ",dtfaturamento = " + sqlDate(parseDate(dtENtrada->text())),
     };
@@ -300,8 +302,8 @@ void TabDepositos::inserir()
         sql << ",numerodocumento = " + sqlText(edtdocumentoentrada->text());
     Dataset insert;
     insert.setSql(sql);
-    if (!insert.execSql())
-        return;
+    // Written or not, the list and the balance are read again: another desk may have written meanwhile.
+    insert.execSql();
     abrirEntradas();
     calcularSaldo();
 }
@@ -312,15 +314,23 @@ void TabDepositos::retirar()
         Messages::information(QStringLiteral("Selecione um Registro"), kAtencao);
         return;
     }
-    if (!Rights::check(Rights::ExcluirLancamentoPrestacao))
+    // A kit payment is cancelled as on the customer's kit screen (its kit owes it again), under the
+    // same right; a deposit is removed.
+    const bool pagamentoKit = !qryEntradas->isNull(QStringLiteral("codclientekit"));
+    if (!Rights::check(pagamentoKit ? Rights::CancelarPagamento : Rights::ExcluirLancamentoPrestacao))
         return;
     if (!Messages::question(QStringLiteral("Excluir lançamento?"), kAtencao))
         return;
-    Dataset remove;
-    remove.setSql("delete from contasreceber where codrec = " + SomenteNumeros(qryEntradas->text(QStringLiteral("codrec"))));
-    if (!remove.execSql())
-        return;
-    qryEntradas->refresh();
+    const QVariant codrec = qryEntradas->value(QStringLiteral("codrec"));
+    if (pagamentoKit) {
+        KitPayments::cancel(codrec);
+    } else {
+        Dataset remove;
+        remove.setSql("delete from contasreceber where codrec = " + SomenteNumeros(codrec.toString()) + " and "
+            + Receivables::isDeposit(QStringLiteral("contasreceber")));
+        remove.execSql();
+    }
+    abrirEntradas();
     calcularSaldo();
 }
 
@@ -338,10 +348,10 @@ void TabDepositos::informarQuitacao()
         return;
     Dataset baixa;
     baixa.setSql("update contasreceber set dtquitacao=current_date, codusurbaixa=" + SomenteNumeros(Session::CodUsuarioLogado)
-        + " where codrec=" + SomenteNumeros(qryEntradas->text(QStringLiteral("codrec"))) + " and dtquitacao is null");
-    if (!baixa.execSql())
-        return;
-    qryEntradas->refresh();
+        + " where codrec=" + SomenteNumeros(qryEntradas->text(QStringLiteral("codrec"))) + " and dtquitacao is null and "
+        + Receivables::isActive(QStringLiteral("contasreceber")));
+    baixa.execSql();
+    abrirEntradas();
     calcularSaldo();
 }
 
@@ -349,10 +359,12 @@ void TabDepositos::calcularSaldo()
 {
     const QString t = ctx.code();
     const std::optional<qint64> cobrancas = soma({"select ifnull(sum(vlliq),0)as valor", "from contasreceber",
-        "where dtquitacao is not null", "and codcli <> 0", "and codlote = " + t});
+        "where dtquitacao is not null", "and codcli <> 0", "and codlote = " + t,
+        "and " + Receivables::isActive(QStringLiteral("contasreceber"))});
     const std::optional<qint64> despesas = soma({"select sum(vlrdespesa) valor ", "from despesaviagem", "where codlote= " + t});
     const std::optional<qint64> depositos =
-        soma({"select ifnull(sum(vlliq),0)as valor ", "from contasreceber ", "where codcli = 0", "and codlote = " + t});
+        soma({"select ifnull(sum(vlliq),0)as valor ", "from contasreceber ", "where codcli = 0", "and codlote = " + t,
+            "and " + Receivables::isDeposit(QStringLiteral("contasreceber"))});
     // A failed read leaves the panel blank rather than showing a wrong balance.
     if (!cobrancas || !despesas || !depositos) {
         for (QLabel* l : {lblTotalCobranca, lblTotalDespesa, lblTotalDeposito, lblTotalMaos})

@@ -1,6 +1,7 @@
 #include "settlement/TabDespesas.h"
 
 #include "db/Dataset.h"
+#include "db/FixedPoint.h"
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
@@ -249,12 +250,13 @@ void TabDespesas::salvar()
         dtDespesa->setFocus();
         return;
     }
-    const std::optional<QString> valor = readAmount(edtSubTotal->text());
-    if (!valor) {
-        Messages::error(conversionErrorMessage(edtSubTotal->text(), false));
+    const Money lido = readMoney(edtSubTotal->text());
+    if (!lido.cents) {
+        Messages::error(lido.refusal);
         edtSubTotal->setFocus();
         return;
     }
+    const std::optional<QString> valor = FixedPoint::toSql(*lido.cents, FixedPoint::kCents);
     const QString conta = SomenteNumeros(ContaDespesaEscolhida);
     if (conta.isEmpty()) {
         Messages::information(QStringLiteral("Escolha a conta gerêncial da despesa."), kAtencao);
@@ -301,8 +303,8 @@ void TabDespesas::salvar()
         ",codpag           = last_insert_id()",
     }.join('\n');
     // When the commit's outcome is unknown the list shows what the database holds now.
-    if (Db::transactStatements({pagar, despesa}) == Db::TxResult::Failed)
-        return;
+    // Either way the list and the balance are read again: another desk may have written meanwhile.
+    Db::transactStatements({pagar, despesa});
     recarregar();
     Q_EMIT ctx.balanceChanged();
 }

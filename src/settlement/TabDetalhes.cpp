@@ -1,6 +1,7 @@
 #include "settlement/TabDetalhes.h"
 
 #include "db/Dataset.h"
+#include "db/Receivables.h"
 #include "settlement/TabEstoque.h"
 #include "ui/DataGrid.h"
 
@@ -37,7 +38,7 @@ const QList<Lista>& listas()
         {"grdDepositos", "DEPÓSITOS", {{"DATA", "dtfaturamento", {}, 120}, {"VALOR", "VALOR", kMoeda, 100}},
             [](const QString& t) {
                 return QStringList {"select dtfaturamento, SUM(vlliq) VALOR FROM contasreceber  ",
-                    " where contasreceber.codlote=" + t, " and contasreceber.codfunc is not null",
+                    " where contasreceber.codlote=" + t, " and " + Receivables::isHandedIn(QStringLiteral("contasreceber")),
                     "GROUP BY contasreceber.dtfaturamento", "ORDER BY contasreceber.dtfaturamento"};
             },
             nullptr},
@@ -47,6 +48,7 @@ const QList<Lista>& listas()
                                     "cadcliente.cliente, count(*) qtde, sum(contasreceber.vlliq) vlliq from contasreceber",
                     "inner join cadcliente on contasreceber.codcli = cadcliente.codcli",
                     "where contasreceber.dtquitacao is null", "AND contasreceber.codlote=" + t,
+                    "and " + Receivables::isActive(QStringLiteral("contasreceber")),
                     "group by contasreceber.codcli", "order by cadcliente.cliente"};
             },
             nullptr},

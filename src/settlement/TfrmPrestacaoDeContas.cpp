@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "db/FixedPoint.h"
 #include "db/Format.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -384,11 +385,14 @@ void TfrmPrestacaoDeContas::gravaQtVendido(int row, const QString& typed)
         DBGrid2->setFocus();
         return;
     }
-    if (!CardSettlement::gravaVendido(linha, r.sale))
+    qint64 excesso = 0;
+    if (!CardSettlement::gravaVendido(card_.codbloco, linha, r.sale, &excesso))
         return;
     alterou_ = true;
     atualizaLista(linha);
     atualizaResultado();
+    atualizaRecebimentos();
+    avisaExcesso(excesso);
 
     if (qryLista->recNo() >= qryLista->recordCount() - 1) {
         dt1->setFocus();
@@ -404,12 +408,11 @@ std::optional<qint64> TfrmPrestacaoDeContas::calculaRepasse(bool reportErrors)
 {
     if (!atualizaRecebimentos())
         return std::nullopt;
-    const QString typed = edtValor->text().trimmed();
-    const std::optional<qint64> pago = lido(typed, kCents);
-    if (!pago) {
+    const Money pago = readMoney(edtValor->text());
+    if (!pago.cents) {
         edtRepasse->clear();
         if (reportErrors)
-            Messages::warning(conversionErrorMessage(typed, false), kAtencao);
+            Messages::warning(pago.refusal, kAtencao);
         return std::nullopt;
     }
     // What was already paid on the pad, to the 1/10000 the column holds, then what is paid now.
@@ -421,7 +424,7 @@ std::optional<qint64> TfrmPrestacaoDeContas::calculaRepasse(bool reportErrors)
             continue;
         recebido += FixedPoint::fromValue(qryListaContasReceber->valueAt(r, vlliq), kTenThousandths).value_or(0);
     }
-    const qint64 restante = FixedPoint::divideRounded(__int128(TotalReceberFicha) * 100 - recebido - *pago * 100, 100);
+    const qint64 restante = FixedPoint::divideRounded(__int128(TotalReceberFicha) * 100 - recebido - *pago.cents * 100, 100);
     edtRepasse->setText(dinheiro(restante));
     return restante;
 }
@@ -458,18 +461,14 @@ void TfrmPrestacaoDeContas::btnInserirEntradaClick()
     p.card = card_;
     p.codconta = qryEu->text(QStringLiteral("contavendamerc"));
     qryEu->close();
-    p.vendido = ValorVendidoFicha;
-    p.pago = lido(edtValor->text(), kCents).value_or(0);
+    p.pago = readMoney(edtValor->text()).cents.value_or(0);
     p.dataPagamento = data;
-    p.restante = *restante;
-    p.vencimento = CardSettlement::vencimentoRestante(QDate::currentDate());
-    const CardSettlement::Commission band = CardSettlement::comissao(ValorVendidoFicha);
-    if (band.failed)
-        return;
-    p.percent = band.percent;
-    if (!CardSettlement::lancar(p))
-        return;
-    alterou_ = true;
+    // What is still owed is read again by the write, under lock: another desk may have paid meanwhile.
+    const CardSettlement::Result r = CardSettlement::lancar(p);
+    if (r.outcome == CardSettlement::Outcome::Written || r.outcome == CardSettlement::Outcome::Unknown)
+        alterou_ = true;
+    else if (r.outcome != CardSettlement::Outcome::Failed)
+        Messages::information(CardSettlement::resultMessage(r), kAtencao);
     atualizaRecebimentos();
 }
 
@@ -479,16 +478,19 @@ void TfrmPrestacaoDeContas::excluirLancamento()
         return;
     if (!Rights::check(Rights::ExcluirLancamentoPrestacao))
         return;
+    // The open remainder is what the customer still owes: it goes only with the payment that left it.
+    if (qryListaContasReceber->isNull(QStringLiteral("dtquitacao"))) {
+        Messages::information(CardSettlement::resultMessage({CardSettlement::Outcome::IsRemainder, 0}), kAtencao);
+        return;
+    }
     if (!Messages::question(QStringLiteral("Deseja Excluir?"), kAtencao))
         return;
-    CardSettlement::Entry e;
-    e.codrec = qryListaContasReceber->value(QStringLiteral("codrec"));
-    e.parcela = qryListaContasReceber->text(QStringLiteral("parcela"));
-    e.codlote = qryListaContasReceber->value(QStringLiteral("codlote"));
-    e.dtlancamento = qryListaContasReceber->asDate(QStringLiteral("dtlancamento"));
-    if (!CardSettlement::excluirParcela(card_.codbloco, e))
-        return;
-    alterou_ = true;
+    const CardSettlement::Result r = CardSettlement::excluirPagamento(
+        card_.codbloco, qryListaContasReceber->value(QStringLiteral("codrec")).toLongLong());
+    if (r.outcome == CardSettlement::Outcome::Written || r.outcome == CardSettlement::Outcome::Unknown)
+        alterou_ = true;
+    else if (r.outcome != CardSettlement::Outcome::Failed)
+        Messages::information(CardSettlement::resultMessage(r), kAtencao);
     atualizaRecebimentos();
     if (!edtValor->text().trimmed().isEmpty())
         calculaRepasse(false);
@@ -611,22 +613,41 @@ void TfrmPrestacaoDeContas::excluirItem()
     trocasAdicionadas_.remove(linha);
     atualizaLista();
     atualizaResultado();
+    // The pad sold less: what it still owes follows.
+    qint64 excesso = 0;
+    if (CardSettlement::refazRestante(card_.codbloco, &excesso))
+        avisaExcesso(excesso);
+    atualizaRecebimentos();
+}
+
+void TfrmPrestacaoDeContas::avisaExcesso(qint64 excesso)
+{
+    if (excesso > 0)
+        Messages::information(QStringLiteral("Os pagamentos do bloco passam do valor a receber em %1: exclua o pagamento a mais.")
+                                  .arg(dinheiro(excesso)),
+                              kAtencao);
 }
 
 // ---------------------------------------------------------------- leaving
 
 void TfrmPrestacaoDeContas::btnSairClick()
 {
+    const QString bloco = SomenteNumeros(QString::number(card_.codbloco));
     qryEu->close();
-    qryEu->setSql(QStringList{"select ifnull(sum(vlliq),0)as vlliq from contasreceber",
-                              "where codbloco = " + SomenteNumeros(QString::number(card_.codbloco))});
+    qryEu->setSql(QStringList{"select ifnull(sum(vlliq),0)as vlliq,",
+                              "ifnull((select d.devido from " + Receivables::padDue("codbloco = " + bloco) + " d), 0) as devido",
+                              "from contasreceber",
+                              "where codbloco = " + bloco, "and " + Receivables::isPadRow("contasreceber"),
+                              "and " + Receivables::isActive("contasreceber")});
     if (!qryEu->open())
         return;
-    // Compared to the cent: what the pad's receivables add up to against the amount due.
+    // Compared to the cent: what the pad's receivables add up to against the amount due as the
+    // database holds it. Undoing the last payment always brings them back in step.
     const qint64 soma = FixedPoint::fromValue(qryEu->value(QStringLiteral("vlliq")), kCents).value_or(0);
+    const qint64 devido = FixedPoint::fromValue(qryEu->value(QStringLiteral("devido")), kCents).value_or(0);
     qryEu->close();
     if (soma != 0) {
-        if (soma != TotalReceberFicha) {
+        if (soma != devido) {
             Messages::information(QStringLiteral("A soma das Parcelas é maior que o valor vendido"), kAtencao);
             return;
         }

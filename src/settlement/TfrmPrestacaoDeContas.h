@@ -65,6 +65,7 @@ private:
     void btnOkClick();
     void btnFecharClick();
     void excluirItem();
+    void avisaExcesso(qint64 excesso);
 
     void btnSairClick();
     void motivoOk();

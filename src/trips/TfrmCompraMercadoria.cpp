@@ -1,6 +1,7 @@
 #include "trips/TfrmCompraMercadoria.h"
 
 #include "db/Dataset.h"
+#include "db/FixedPoint.h"
 #include "db/Format.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
@@ -270,11 +271,17 @@ void TfrmCompraMercadoria::btnInserirClick()
         aviso(QStringLiteral("Informe a quantidade"));
         return;
     }
-    const std::optional<QString> preco = positivo(edtPreco);
-    if (!preco) {
+    // A price is money: a negative one or one with a third decimal is refused with its reason.
+    const Money lido = readMoney(edtPreco->text());
+    if (edtPreco->text().trimmed().isEmpty() || lido.cents == 0 || (!lido.cents && !readAmount(edtPreco->text()))) {
         aviso(QStringLiteral("Informe o preço"));
         return;
     }
+    if (!lido.cents) {
+        aviso(lido.refusal);
+        return;
+    }
+    const std::optional<QString> preco = FixedPoint::toSql(*lido.cents, FixedPoint::kCents);
     const QString codprod = SomenteNumeros(edtCodProduto->text());
     if (codprod.toLongLong() == 0) {
         aviso(QStringLiteral("Informe o produto"));

@@ -2,6 +2,7 @@
 
 #include "db/Dataset.h"
 #include "db/Format.h"
+#include "db/Receivables.h"
 #include "db/Session.h"
 #include "db/SqlHelpers.h"
 #include "db/Text.h"
@@ -152,7 +153,11 @@ void TfrmfichasCobrar::adicionarFicha()
         "codbloco = " + SomenteNumeros(qryBlocos->text(QStringLiteral("codbloco"))),
         ",codcli = " + SomenteNumeros(qryBlocos->text(QStringLiteral("codcli"))),
         ",codrepresentante = " + SomenteNumeros(qryBlocos->text(QStringLiteral("codfunc"))),
-        ",vlrepasse = :vlrepasse",
+        // A pad already collected carries what it still owes (its open remainder); one never
+        // collected, its kit value.
+        ",vlrepasse = (select if(count(*) = 0, :vlrepasse, ifnull(sum(if(r.dtquitacao is null, r.vlliq, 0)), 0))"
+        " from contasreceber r where r.codbloco = " + SomenteNumeros(qryBlocos->text(QStringLiteral("codbloco"))) + " and "
+            + Receivables::isPadRow(QStringLiteral("r")) + " and " + Receivables::isActive(QStringLiteral("r")) + ")",
         ",codusur = " + SomenteNumeros(Session::CodUsuarioLogado),
         ",usuario = " + sqlText(Session::LoginUsuarioLogado),
         ",numficha = " + SomenteNumeros(qryBlocos->text(QStringLiteral("numficha"))),

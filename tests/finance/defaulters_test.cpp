@@ -192,4 +192,15 @@ TEST_F(Defaulters, TheListAndTheCitiesAreTheRowsOfJoiningEveryOpenReceivable)
     EXPECT_EQ(cidades->recordCount(), 5);  // << TODOS >>, no city, Fortaleza, Juazeiro, Natal
 }
 
+TEST_F(Defaulters, ACancelledRowIsNeitherListedNorCounted)
+{
+    // Carla's only open row cancelled, and a cancelled row of Ana's.
+    database().exec(QString("update contasreceber set ativo = 'N', dtcancelamento = current_date where codcli = %1").arg(carla));
+    addReceivable(ana, seller, seller, QDate::currentDate().addDays(-5), "1000.00");
+    database().exec("update contasreceber set ativo = 'N' where vlliq = 1000");
+    ScreenDriver& d = open("OpCliInadiplentes");
+    EXPECT_EQ(names(d), (QStringList{"ANA SOUSA", "BIA ARAUJO"}));
+    EXPECT_EQ(column(d, "grdLista", 4), (QStringList{"100,30", "50,00"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo's sales, receivables and customer kits: linked as the finance screens expect.
 
 #include "db/DemoData.h"
+#include "db/Receivables.h"
 #include "support/TestDatabase.h"
 
 #include <QVariant>
@@ -12,6 +13,12 @@ TEST(DemoFinance, ReceivablesAndKitsOfTheReturnedTripsAreLinkedAndNotDoubled)
     QSqlDatabase conn = db.db();
     QString error;
     ASSERT_TRUE(DemoData::fill(conn, 1, &error)) << qPrintable(error);
+
+    // The demo passes the money check.
+    QList<Receivables::Violation> violations;
+    ASSERT_TRUE(Receivables::checkMoney(conn, &violations, &error)) << qPrintable(error);
+    for (const auto& v : violations)
+        ADD_FAILURE() << qPrintable(v.rule + ": " + v.detail);
 
     // Every linked pad of a returned trip, and only those, with route, seller and chief.
     EXPECT_GT(db.scalar("select count(*) from cadbloco where codcli > 0").toInt(), 0);

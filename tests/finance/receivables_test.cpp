@@ -151,8 +151,27 @@ TEST_F(Receivables, BaixarComFuncionarioSettlesTodayWithTheUserOnce)
     database().exec(QString("update contasreceber set dtquitacao = '20200101', codusurbaixa = 3 where codrec = %1").arg(other));
     messages->answer(Messages::Button::Yes);
     trigger(d, "BaixarComFuncionario");
-    EXPECT_EQ(messages->lastText(), "Este título já foi baixado.");
+    EXPECT_EQ(messages->lastText(), "Este título já foi baixado ou foi cancelado.");
     EXPECT_EQ(settled(other), "2020-01-01/3");
+    EXPECT_EQ(d.rowCount("grdLista"), 0);
+}
+
+TEST_F(Receivables, ACancelledRowIsNoReceivableAndCannotBeSettled)
+{
+    const int year = QDate::currentDate().year();
+    const int ana = addCustomer("ANA SOUSA");
+    const qint64 aberto = addReceivable(ana, seller, chief, QDate(year, 5, 10), "10.00");
+    const qint64 cancelado = addReceivable(ana, seller, chief, QDate(year, 5, 11), "20.00");
+    database().exec(QString("update contasreceber set ativo = 'N', dtcancelamento = current_date where codrec = %1").arg(cancelado));
+    ScreenDriver& d = open("OpContasReceber");
+    EXPECT_EQ(codes(d), QStringList{code(aberto)});
+
+    // Cancelled on another machine after this list was read: settling it is refused.
+    database().exec(QString("update contasreceber set ativo = 'N', dtcancelamento = current_date where codrec = %1").arg(aberto));
+    messages->answer(Messages::Button::Yes);
+    trigger(d, "BaixarComFuncionario");
+    EXPECT_EQ(messages->lastText(), "Este título já foi baixado ou foi cancelado.");
+    EXPECT_EQ(database().scalar("select count(*) from contasreceber where dtquitacao is not null").toInt(), 0);
     EXPECT_EQ(d.rowCount("grdLista"), 0);
 }
 

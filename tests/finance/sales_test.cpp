@@ -211,6 +211,25 @@ TEST_F(Sales, TheChartFollowsTheRowsAndPrintsOnAPageOfItsOwn)
                                       QString("%1 - MARIA=20000").arg(outraMaria)}));
 }
 
+TEST_F(Sales, TheSellerChartCreditsWhoSoldEachSellerOnce)
+{
+    const int ana = addSeller("ANA REGISTRADA", "ANA"), beto = addSeller("BETO VENDEU", "BETO");
+    const int norte = addRoute("NORTE", ana), sul = addRoute("SUL", ana), semVendedor1 = addRoute("LESTE", 0),
+              semVendedor2 = addRoute("OESTE", 0);
+    addPad(norte, beto, today, "10.00");  // a route registered to Ana, sold by Beto
+    addPad(sul, beto, today, "5.00");
+    addPad(sul, ana, today, "1.00");
+    addPad(semVendedor1, ana, today, "2.00");  // routes without a registered seller
+    addPad(semVendedor2, beto, today, "3.00");
+    ScreenDriver& s = open("OpVendaRepresentante");
+    auto* form = qobject_cast<VendasPorRotaForm*>(s.screen());
+    QStringList bars;
+    for (const BarraVendas& b : form->grafico()->barras())
+        bars << b.rotulo + "=" + QString::number(b.valor);
+    bars.sort();
+    EXPECT_EQ(bars, (QStringList{QString("%1 - ANA=30000").arg(ana), QString("%1 - BETO=180000").arg(beto)}));
+}
+
 // The list as it was read when every pad of the period was joined to its route and seller one
 // by one; the screens now add the period's pads up per route and seller first.
 QString listaPadAPad(const QString& coluna, const QDate& de, const QDate& ate, const QString& pesquisa,

@@ -5,6 +5,7 @@
 
 #include "db/Audit.h"
 #include "db/Format.h"
+#include "db/Schema.h"
 #include "registry/KitPayments.h"
 #include "registry/TfrmkitCliente.h"
 #include "support/Clerk.h"
@@ -100,6 +101,9 @@ TEST_F(RecebeValor, OpenedFromTheCustomerListForItsCurrentCustomer)
 
 TEST_F(RecebeValor, PaymentInHandIsSettledAndLowersTheBalance)
 {
+    // The kit's trip, headed by chief 11: its payments name the chief, as the receivables list joins it.
+    db().exec("delete from cadlote where codlote = 5");
+    db().exec("insert into cadlote (codlote, lote, CodFunc) values (5, 'VIAGEM', 11)");
     receipt([&](ScreenDriver& r) {
         EXPECT_EQ(totals(r), (QStringList{"100,00", "0,00", "100,00"}));
         r.type("edtObs", "pago por d'avila \\ \"x\"");
@@ -113,10 +117,16 @@ TEST_F(RecebeValor, PaymentInHandIsSettledAndLowersTheBalance)
     EXPECT_EQ(balance(), "70.0000");
     EXPECT_EQ(db().scalar("select concat_ws('|', vlliq, Tipo, moeda, dtvencimento = current_date,"
                           " dtquitacao = current_date, dtlancamento = current_date, dtfaturamento = current_date, ativo,"
-                          " codclientekit, numficha, CodLote, codfunc, codvendedor, codusur, nomeusur, codintcli, codcli, CodFilial, obs)"
-                          " from contasreceber")
+                          " codclientekit, numficha, CodLote, codfunc, codvendedor, codusur, nomeusur, codintcli, codcli, CodFilial, obs,"
+                          " codchefe) from contasreceber")
                   .toString(),
-              QString("30.0000|M|1|1|1|1|1|S|50|7|5|10|10|1|ADMIN|CE1|%1|1|PAGO POR D'AVILA \\ \"X\"").arg(codcli));
+              QString("30.0000|M|1|1|1|1|1|S|50|7|5|10|10|1|ADMIN|CE1|%1|1|PAGO POR D'AVILA \\ \"X\"|11").arg(codcli));
+    // An older row without its chief gets it from ventora-db upgrade.
+    db().exec("update contasreceber set codchefe = null");
+    QString error;
+    QSqlDatabase conn = db().db();
+    ASSERT_TRUE(Schema::upgrade(conn, nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(db().scalar("select codchefe from contasreceber").toInt(), 11);
     EXPECT_EQ(kitDriver_->cell("grdKits", 0, 4), "70,00");  // the kit list was read again
 
     receipt([](ScreenDriver& r) {

@@ -6,9 +6,11 @@
 
 #include "db/DemoData.h"
 #include "db/FixedPoint.h"
+#include "db/Receivables.h"
 #include "settlement/CardSettlement.h"
 #include "settlement/TfrmPrestacaoDeContas.h"
 #include "settlement/TfrmTrocaBuscaProduto.h"
+#include "support/SameMoment.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
@@ -98,8 +100,8 @@ protected:
         cliente = addCustomer("MARIA DAS DORES");
         origem = addTrip("VIAGEM ANTERIOR", -60);
         // The pad placed on the earlier trip: 5 earrings at 10,00 and 2 necklaces at 20,00.
-        database().exec(QString("insert into cadbloco (descricao, codlote, codkit, numficha, codcli, codfunc, vltotal)"
-                                " values ('KIT A', %1, 1, 12, %2, %3, 90)")
+        database().exec(QString("insert into cadbloco (descricao, codlote, codviagem, codkit, numficha, codcli, codfunc,"
+                                " vltotal) values ('KIT A', %1, %1, 1, 12, %2, %3, 90)")
                             .arg(origem)
                             .arg(cliente)
                             .arg(vendedor1));
@@ -191,6 +193,31 @@ protected:
                 row << q.value(i).toString();
             out << row.join(' ');
         }
+        return out;
+    }
+
+    // The pad's receivables as "amount pago|aberto", in the order written.
+    QStringList amounts()
+    {
+        QStringList out;
+        QSqlQuery q(database().db());
+        q.exec(QString("select cast(vlliq as decimal(15,2)), if(dtquitacao is null, 'aberto', 'pago') from contasreceber"
+                       " where codbloco = %1 order by codrec")
+                   .arg(bloco));
+        while (q.next())
+            out << q.value(0).toString() + ' ' + q.value(1).toString();
+        return out;
+    }
+
+    // What the money check finds wrong in the database.
+    static QStringList moneyViolations()
+    {
+        QList<Receivables::Violation> found;
+        QString error;
+        EXPECT_TRUE(Receivables::checkMoney(database().db(), &found, &error)) << error.toStdString();
+        QStringList out;
+        for (const auto& v : found)
+            out << v.rule + ": " + v.detail;
         return out;
     }
 
@@ -316,13 +343,18 @@ TEST_F(CardSettlementScreen, PaymentWritesThePaidPartAndTheRemainderDueNextMonth
                         .arg(bloco)),
               2);
 
-    // A second payment numbers after the first; then the receivables exceed the amount due.
+    // A second payment numbers after the first and replaces the open remainder: one open amount,
+    // and the receivables still add up to the amount due, so leaving closes.
     lanca("30,00");
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 2);
+    EXPECT_EQ(receivables(), (QStringList{
+                                 QString("1 30.0000 %1 %1 3.0000 %2").arg(hoje, resto),
+                                 QString("2 30.0000 %1 %1 3.0000 %2").arg(hoje, resto),
+                                 QString("2 21.0000 aberto %1 2.1000 %2").arg(mes, resto),
+                             }));
     messages->clear();
     s.click("btnSair");
-    EXPECT_EQ(messages->lastText(), "A soma das Parcelas é maior que o valor vendido");
-    EXPECT_TRUE(s.isOpen());
+    settle();
+    EXPECT_FALSE(screen) << messages->lastText().toStdString();
 }
 
 TEST_F(CardSettlementScreen, PaymentOfTheWholeAmountWritesOneRowAndLeavingCloses)
@@ -394,29 +426,171 @@ TEST_F(CardSettlementScreen, AFailureBetweenThePaidPartAndTheRemainderLeavesNeit
     EXPECT_EQ(s.rowCount("DBGrid1"), 0);
 }
 
-TEST_F(CardSettlementScreen, DeletingAnEntryRemovesItsInstalmentTogetherAndOnlyThat)
+TEST_F(CardSettlementScreen, UndoingAPaymentMakesTheRemainderAgainAndARemainderNeverGoesAlone)
 {
     database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
     ScreenDriver& s = abre();
-    lanca("40");  // instalment 1: 40,00 paid, 50,00 open
-    lanca("50");  // instalment 2: 50,00 paid, nothing left open
-    ASSERT_EQ(receivables().size(), 3);
-    selectRow("DBGrid1", 1);  // the remainder of the first instalment
+    lanca("40");  // 40,00 paid, 50,00 open
+    lanca("20");  // 20,00 paid, the open amount becomes 30,00
+    ASSERT_EQ(amounts(), (QStringList{"40.00 pago", "20.00 pago", "30.00 aberto"}));
+
+    // The open amount is what the customer owes: refused, without a question.
+    selectRow("DBGrid1", 2);
+    action("actExcluirLancamento")->trigger();
+    EXPECT_EQ(messages->lastText(), "O valor em aberto é o que o cliente ainda deve; exclua o pagamento que o gerou.");
+    EXPECT_EQ(amounts().size(), 3);
+
+    // Undoing the 40,00 asks first, leaves the 20,00 and owes 70,00 again.
+    selectRow("DBGrid1", 0);
     messages->answer(Button::No);
     action("actExcluirLancamento")->trigger();
-    EXPECT_EQ(receivables().size(), 3);
+    EXPECT_EQ(amounts().size(), 3);
     messages->answer(Button::Yes);
     action("actExcluirLancamento")->trigger();
     EXPECT_EQ(messages->lastText(), "Deseja Excluir?");
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '1'").arg(bloco)), 0);
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 1);
-    EXPECT_EQ(s.rowCount("DBGrid1"), 1);
+    EXPECT_EQ(amounts(), (QStringList{"20.00 pago", "70.00 aberto"}));
+    EXPECT_EQ(s.rowCount("DBGrid1"), 2);
     EXPECT_TRUE(messages->allAnswersUsed());
 
-    // The next payment takes a number no instalment of the pad has, though one row is left.
+    // With no payment left the card is as it was before any: nothing owed on it, nothing paid.
+    selectRow("DBGrid1", 0);
+    messages->answer(Button::Yes);
+    action("actExcluirLancamento")->trigger();
+    EXPECT_TRUE(amounts().isEmpty());
     lanca("10");
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '3'").arg(bloco)), 2);
-    EXPECT_EQ(count(QString("select count(*) from contasreceber where codbloco = %1 and parcela = '2'").arg(bloco)), 1);
+    EXPECT_EQ(amounts(), (QStringList{"10.00 pago", "80.00 aberto"}));
+}
+
+TEST_F(CardSettlementScreen, APadCollectedOnSeveralTripsKeepsOneOpenAmountAndCanAlwaysBeLeft)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    const int primeiraCobranca = viagem;
+    const int terceira = addTrip("VIAGEM SEGUINTE", 10);
+    struct Case {
+        const char* name;
+        const char* primeira;  // paid on the first collecting trip
+        const char* segunda;   // paid on the next one
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        {"the rest paid later", "30", "60", {"30.00 pago", "60.00 pago"}},
+        {"part paid later", "30", "20", {"30.00 pago", "20.00 pago", "40.00 aberto"}},
+        {"nothing paid later", "30", "0", {"30.00 pago", "0.00 pago", "60.00 aberto"}},
+    };
+    for (const Case& c : cases) {
+        database().exec(QString("delete from contasreceber where codbloco = %1").arg(bloco));
+        ScreenDriver& s = abre();
+        lanca(c.primeira);
+        s.click("btnSair");
+        settle();
+        ASSERT_FALSE(screen) << c.name;
+
+        // The next trip collects the same pad with a card of its own.
+        viagem = terceira;
+        ScreenDriver& t = abre();
+        lanca(c.segunda);
+        EXPECT_EQ(amounts(), c.rows) << c.name;
+        EXPECT_EQ(moneyViolations(), QStringList{}) << c.name;
+        t.click("btnSair");
+        settle();
+        EXPECT_FALSE(screen) << c.name << ": " << messages->lastText().toStdString();
+        viagem = primeiraCobranca;
+    }
+}
+
+TEST_F(CardSettlementScreen, APaymentAboveWhatThePadStillOwesIsRefusedWithTheCurrentFigure)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    // Another desk's screen, opened before this desk paid, pays afterwards.
+    ScreenDriver& s = abre();
+    QPointer<QWidget> primeira = screen;
+    CardSettlement::Payment outra;
+    outra.card = card();
+    outra.pago = 5000;
+    outra.dataPagamento = QDate::currentDate();
+    outra.codconta = "7";
+    ASSERT_EQ(CardSettlement::lancar(outra).outcome, CardSettlement::Outcome::Written);
+    lanca("50");
+    EXPECT_TRUE(messages->lastText().startsWith("Valor de repasse negativo, verifique o valor pago informado."));
+    lanca("40");
+    EXPECT_EQ(amounts(), (QStringList{"50.00 pago", "40.00 pago"}));
+    Q_UNUSED(s);
+    Q_UNUSED(primeira);
+}
+
+TEST_F(CardSettlementScreen, TwoDesksPayingOnePadAtOnceEachSeeTheOthersPayment)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    struct Case {
+        const char* name;
+        const char* mine;
+        QStringList rows;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"both fit", "20", {"30.00 pago", "20.00 pago", "40.00 aberto"}, {}},
+        {"mine above what is left", "70", {"30.00 pago"},
+         "Valor de repasse negativo, verifique o valor pago informado.\nO bloco deve agora 60,00."},
+    };
+    for (const Case& c : cases) {
+        database().exec(QString("delete from contasreceber where codbloco = %1").arg(bloco));
+        ScreenDriver& s = abre();  // this desk's card, read before the other desk pays
+        messages->clear();
+        // The other desk pays 30,00 on its own connection and commits a moment later; reading the
+        // pad for its payment holds the pad until then.
+        OtherCopy outra(database().params(),
+                        QString("insert into contasreceber (parcela, codcli, vlliq, dtquitacao, dtvencimento, historico,"
+                                " codbloco, CodLote) select '1', codcli, 30, current_date, current_date,"
+                                " concat('PAGAMENTO DO BLOCO: ', codbloco), codbloco, %1 from cadbloco where codbloco = %2")
+                            .arg(viagem)
+                            .arg(bloco));
+        lanca(c.mine);
+        EXPECT_TRUE(outra.finish()) << c.name << " " << outra.error().toStdString();
+        EXPECT_EQ(amounts(), c.rows) << c.name;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(messages->lastText(), c.message) << c.name;
+        screen->close();
+        settle();
+        Q_UNUSED(s);
+    }
+}
+
+TEST_F(CardSettlementScreen, NegativeOrThreeDecimalPaymentsAreRefused)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq where codbloco = %1").arg(bloco));
+    ScreenDriver& s = abre();
+    const QList<std::pair<const char*, const char*>> cases = {
+        {"-50", "O valor não pode ser negativo."},
+        {"10,005", "O valor '10,005' tem mais de duas casas decimais."},
+    };
+    for (const auto& [typed, message] : cases) {
+        lanca(typed);
+        EXPECT_EQ(messages->lastText(), QString::fromUtf8(message)) << typed;
+    }
+    EXPECT_TRUE(amounts().isEmpty());
+    Q_UNUSED(s);
+}
+
+TEST_F(CardSettlementScreen, ChangingTheSoldQuantitiesAfterAPaymentMakesTheOpenAmountAgain)
+{
+    database().exec(QString("update cadblocoitens set VlVendido = vlliq, qtvendido = qt, qtdevolvido = 0 where codbloco = %1")
+                        .arg(bloco));
+    ScreenDriver& s = abre();
+    lanca("30");  // 30,00 paid of 90,00
+    vende(0, "3");  // the earrings: 3 of 5 sold, 70,00 due
+    EXPECT_EQ(amounts(), (QStringList{"30.00 pago", "40.00 aberto"}));
+    vende(1, "0");  // the necklaces come back: 30,00 due, all paid
+    EXPECT_EQ(amounts(), (QStringList{"30.00 pago"}));
+    vende(0, "1");  // 10,00 due: the payment is 20,00 above it, and leaving is refused until it is undone
+    EXPECT_EQ(messages->lastText(), "Os pagamentos do bloco passam do valor a receber em 20,00: exclua o pagamento a mais.");
+    s.click("btnSair");
+    EXPECT_EQ(messages->lastText(), "A soma das Parcelas é maior que o valor vendido");
+    EXPECT_TRUE(s.isOpen());
+    selectRow("DBGrid1", 0);
+    messages->answer(Button::Yes);
+    action("actExcluirLancamento")->trigger();
+    s.click("btnSair");  // nothing received now: the reason panel
+    EXPECT_TRUE(s.find<QGroupBox>("pMotivo")->isVisible());
 }
 
 TEST_F(CardSettlementScreen, AnExchangeLineJoinsThePadWithNothingSoldOrReturnedAndGoesWithoutAQuestion)

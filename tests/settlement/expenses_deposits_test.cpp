@@ -187,11 +187,12 @@ TEST_F(ExpensesDeposits, CashIsPaidWhenRecordedAndAChequeStaysOpen)
     } recusas[] = {
         {"0,00", true, "O valor está zerado!"},
         {"10,00", false, "Informe o Banco de Compensação"},
-        {"10,005", true, "'10,005' não é um valor numérico válido"},
+        {"10,005", true, "O valor '10,005' tem mais de duas casas decimais."},
+        {"-10,00", true, "O valor não pode ser negativo."},
     };
     for (const auto& r : recusas) {
         tab("Depositos");
-        if (r.mensagem.startsWith('\''))
+        if (r.mensagem.startsWith("O valor "))
             messages->expectErrors(1);
         setText("edtValorEntrada", r.valor);
         driver->find<DbLookupCombo>("DBLookupComboBox5")->selectKey(r.banco ? QVariant(count("select min(codbanco) from cadbanco")) : QVariant());
@@ -202,31 +203,81 @@ TEST_F(ExpensesDeposits, CashIsPaidWhenRecordedAndAChequeStaysOpen)
     }
 }
 
-TEST_F(ExpensesDeposits, BalanceCountsPaidCollectionsAndFollowsEveryChange)
+TEST_F(ExpensesDeposits, BalanceCountsEachRowOnceUnderItsKindAndFollowsEveryChange)
 {
-    // Paid 300 at the settlement; the open remainder of 100 does not count until it is paid.
-    database().exec(QString("insert into contasreceber (codcli, codfunc, CodLote, vlliq, dtfaturamento, dtquitacao) values"
-                            " (%1, %2, %3, 300.00, '2026-03-05', '2026-03-05'), (%1, %2, %3, 100.00, '2026-03-05', null)")
+    // A customer's kit owing 500: paid 300 in cash and 100 by a cheque still open. A pad paid 30
+    // of 81 on its card: a pad payment and its remainder, which are no deposits.
+    database().exec(QString("insert into clientekit (codcli, CodLote, vlrepasse, status, emCobranca) values (%1, %2, 100, 'A', 'S')")
+                        .arg(cliente)
+                        .arg(viagem));
+    const int kit = lastId("clientekit", "codclientekit");
+    database().exec(QString("insert into contasreceber (codcli, codfunc, CodLote, codclientekit, vlliq, dtfaturamento,"
+                            " dtquitacao, ativo, Tipo) values (%1, %2, %3, %4, 300.00, '2026-03-05', '2026-03-05', 'S', 'M'),"
+                            " (%1, %2, %3, %4, 100.00, '2026-03-05', null, 'S', 'M')")
+                        .arg(cliente)
+                        .arg(vendedor1)
+                        .arg(viagem)
+                        .arg(kit));
+    database().exec(QString("insert into contasreceber (codcli, codfunc, CodLote, codbloco, vlliq, dtfaturamento, dtquitacao,"
+                            " historico) values (%1, %2, %3, 999, 30.00, '2026-03-06', '2026-03-06', 'PAGAMENTO DO BLOCO: 999'),"
+                            " (%1, %2, %3, 999, 51.00, '2026-03-06', null, 'PAGAMENTO DO BLOCO: 999')")
                         .arg(cliente)
                         .arg(vendedor1)
                         .arg(viagem));
     open();
-    EXPECT_EQ(saldo(), (QStringList {"300,00", "0,00", "0,00", "300,00"}));
+    EXPECT_EQ(saldo(), (QStringList {"330,00", "0,00", "0,00", "330,00"}));
     entrada("120,00");
-    EXPECT_EQ(saldo(), (QStringList {"300,00", "0,00", "120,00", "180,00"}));
+    EXPECT_EQ(saldo(), (QStringList {"330,00", "0,00", "120,00", "210,00"}));
+    EXPECT_EQ(driver->rowCount("DBGrid5"), 3) << "the kit's two payments and the deposit; never the pad's rows";
+    tab("Detalhes");
+    EXPECT_EQ(driver->rowCount("grdDepositos"), 2) << "the kit payments' day and the deposit's";
+    tab("Depositos");
 
-    // The remainder is the second entry; marking it paid brings it into the collections.
+    // The open cheque is the second entry; marking it paid brings it into the collections.
     selectRow("DBGrid5", 1);
     action("InformarQuitacao")->trigger();
-    EXPECT_EQ(saldo(), (QStringList {"400,00", "0,00", "120,00", "280,00"}));
+    EXPECT_EQ(saldo(), (QStringList {"430,00", "0,00", "120,00", "310,00"}));
     action("InformarQuitacao")->trigger();
     EXPECT_EQ(messages->lastText(), "Já foi informado a quitação do lançamento.");
 
-    selectRow("DBGrid5", 2);
+    // Withdrawing the kit's cash payment cancels it as the kit screen does: the kit owes it again.
+    selectRow("DBGrid5", 0);
+    messages->answer(Messages::Button::Yes);
+    action("RetirarLancamento")->trigger();
+    EXPECT_EQ(one(QString("select concat(vlrepasse, ' ', (select ativo from contasreceber where vlliq = 300))"
+                          " from clientekit where codclientekit = %1").arg(kit)),
+              "400.0000 N");
+    EXPECT_EQ(saldo(), (QStringList {"130,00", "0,00", "120,00", "10,00"}));
+
+    // The deposit is removed.
+    selectRow("DBGrid5", 1);
     messages->answer(Messages::Button::Yes);
     action("RetirarLancamento")->trigger();
     EXPECT_EQ(count("select count(*) from contasreceber where codcli = 0"), 0);
-    EXPECT_EQ(saldo(), (QStringList {"400,00", "0,00", "0,00", "400,00"}));
+    EXPECT_EQ(saldo(), (QStringList {"130,00", "0,00", "0,00", "130,00"}));
+    EXPECT_EQ(count("select count(*) from contasreceber where codbloco = 999"), 2) << "the pad's rows untouched";
+}
+
+TEST_F(ExpensesDeposits, TheBalanceIsReadFromTheDatabaseAfterEachWriteOfEitherDesk)
+{
+    open();
+    entrada("100,00");
+    despesa("btnCombustivel", "POSTO", "05/03/2026", "10,00");
+    // Another desk writes a deposit and an expense of the same trip.
+    database().exec(QString("insert into contasreceber (codcli, codfunc, CodLote, vlliq, dtfaturamento, dtquitacao, Tipo)"
+                            " values (0, %1, %2, 50.00, current_date, current_date, 'D')")
+                        .arg(chefe)
+                        .arg(viagem));
+    database().exec(QString("insert into despesaviagem (codlote, codconta, descricao, vlrdespesa, dtfaturamento)"
+                            " values (%1, %2, 'PEDAGIO', 5.00, '2026-03-05')")
+                        .arg(viagem)
+                        .arg(combustivel));
+    // This desk's next write shows both desks' figures.
+    entrada("1,00");
+    EXPECT_EQ(saldo(), (QStringList {"0,00", "15,00", "151,00", "-166,00"}));
+    despesa("btnCombustivel", "POSTO", "06/03/2026", "2,00");
+    tab("Depositos");
+    EXPECT_EQ(saldo(), (QStringList {"0,00", "17,00", "151,00", "-168,00"}));
 }
 
 TEST_F(ExpensesDeposits, NothingToMarkOrWithdrawAsksForARow)

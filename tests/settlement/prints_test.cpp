@@ -286,11 +286,15 @@ TEST_F(Prints, CollectionCardsDeriveSoldValuesAndContinueOnANewPage)
     const int pad = addPad(1, 5, n(cliente));
     database().exec(QString("insert into clientekit (codbloco, codcli, CodLote, numficha) values (%1, %2, %3, 5)").arg(pad).arg(cliente).arg(viagem));
     const int card = lastId("clientekit", "codclientekit");
-    database().exec(QString("insert into itensclientekit (codclientekit, codprod, qt, vltotal, vlkitms, qtdevolvido)"
-                            " values (%1, 7, 5, 19.90, 12.35, 2)").arg(card));
+    // The card prints the pad's own lines: price per piece, the product's cost, carried and returned.
+    database().exec("insert into cadprod (codprod, descricao, pcusto) values (7, 'TOALHA', 12.35), (8, 'MEIA', 0.5)");
+    database().exec(QString("delete from cadblocoitens where codbloco = %1").arg(pad));
+    database().exec(QString("insert into cadblocoitens (codbloco, codprod, qt, punit, qtdevolvido)"
+                            " values (%1, 7, 5, 19.90, 2)").arg(pad));
     for (int i = 0; i < 59; ++i)
-        database().exec(QString("insert into itensclientekit (codclientekit, codprod, qt, vltotal, vlkitms, qtdevolvido)"
-                                " values (%1, 8, 1, 1, 0.5, 0)").arg(card));
+        database().exec(QString("insert into cadblocoitens (codbloco, codprod, qt, punit, qtdevolvido)"
+                                " values (%1, 8, 1, 1, 0)").arg(pad));
+    Q_UNUSED(card);
     Dataset cards;
     cards.setSql(QString("select codclientekit from clientekit where CodLote = %1").arg(viagem));
     ASSERT_TRUE(cards.open());

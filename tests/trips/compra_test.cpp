@@ -136,7 +136,8 @@ TEST_F(Compra, LineNeedsQuantityPriceAndAnExistingProduct)
         {"-2", "10", lencol, "Informe a quantidade"},
         {"dois", "10", lencol, "Informe a quantidade"},
         {"1", "0,00", lencol, "Informe o preço"},
-        {"1", "-5", lencol, "Informe o preço"},
+        {"1", "-5", lencol, "O valor não pode ser negativo."},
+        {"1", "10,005", lencol, "O valor '10,005' tem mais de duas casas decimais."},
         {"1", "10", 0, "Informe o produto"},
         {"1", "10", lencol + 1000, "Informe o produto"},
     };

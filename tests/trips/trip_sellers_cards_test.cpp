@@ -206,3 +206,54 @@ TEST_F(TripScreen, CardsArePadsOfCustomersAddedToTheTripBeingEditedAsOftenAsChos
     EXPECT_EQ(s.rowCount("grdFichas"), 1);
     EXPECT_EQ(count(QString("select count(*) from clientekit where CodLote = %1").arg(trip)), 1);
 }
+
+TEST_F(TripScreen, ACardOfAPadAlreadyCollectedCarriesWhatThePadStillOwes)
+{
+    const int chefe = addEmployee("JOSE CARLOS LIMA", "ZE");
+    const int seller = addEmployee("ANTONIO SILVA");
+    const int van = addVehicle("ABC1D23");
+    const int rota = addRoute("CARIRI", chefe);
+    const auto n = [](int v) { return QString::number(v); };
+    const int anterior = addTrip({"VIAGEM ANTERIOR", n(rota), n(chefe), n(van), -40, -20});
+    const int trip = addTrip({"VIAGEM ATUAL", n(rota), n(chefe), n(van)});
+    addSeller(trip, seller);
+    database().exec("insert into cadcliente (cliente, codfilial) values ('MARIA DAS DORES', 1)");
+    const int cliente = lastId("cadcliente", "codcli");
+    // Three pads of a 150,00 kit: one partly paid (40,00 of 110,00 due), one paid in full, one
+    // never collected.
+    database().exec(QString("insert into cadbloco (codlote, codviagem, numficha, codcli, codfunc, codfuncchefe,"
+                            " totalkit, dtsaida) values (%1, %1, 7, %2, %3, %4, 150, %5), (%1, %1, 8, %2, %3, %4, 150, %5),"
+                            " (%1, %1, 9, %2, %3, %4, 150, %5)")
+                        .arg(anterior)
+                        .arg(cliente)
+                        .arg(seller)
+                        .arg(chefe)
+                        .arg(day(-40)));
+    const auto pad = [&](int ficha) { return count(QString("select codbloco from cadbloco where numficha = %1").arg(ficha)); };
+    database().exec(QString("insert into contasreceber (codcli, codbloco, CodLote, vlliq, dtquitacao) values"
+                            " (%1, %2, %3, 40, current_date), (%1, %2, %3, 70, null), (%1, %4, %3, 110, current_date)")
+                        .arg(cliente)
+                        .arg(pad(7))
+                        .arg(anterior)
+                        .arg(pad(8)));
+
+    ScreenDriver& s = open();
+    load(s, trip);
+    s.click("btnAlterar");
+    driveModal([&] { s.click("btnAdicionarFicha"); },
+        [&](ScreenDriver& f) {
+            f.find<QLineEdit>("edtDataIni")->setText(QDate::currentDate().addDays(-60).toString("dd/MM/yyyy"));
+            f.type("edtPesquisa", "");
+            f.key(Qt::Key_Return);
+            ASSERT_EQ(f.rowCount("grdBlocos"), 3);
+            for (int row = 0; row < 3; ++row)
+                doubleClick(f, "grdBlocos", row);
+            f.click("btnSair");
+        });
+    EXPECT_EQ(database()
+                  .scalar(QString("select group_concat(concat(numficha, '=', vlrepasse) order by numficha) from clientekit"
+                                  " where CodLote = %1")
+                              .arg(trip))
+                  .toString(),
+        "7=70.0000,8=0.0000,9=150.0000");
+}

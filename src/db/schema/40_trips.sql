@@ -162,6 +162,9 @@ CREATE TABLE IF NOT EXISTS cadbloco (
   codpromocao int,
   controle int,
   frase varchar(100),
+  -- raised by every write of the pad's receivables: two desks writing them at once, also through
+  -- two nodes of a cluster, write this one row, so the second waits or is refused and runs again
+  movdinheiro int NOT NULL DEFAULT 0,
   PRIMARY KEY (codbloco),
   -- settlement lists a trip's pads by kit and number
   KEY idx_cadbloco_lote_kit_ficha (codlote, codkit, numficha),

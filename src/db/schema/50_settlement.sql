@@ -205,11 +205,12 @@ CREATE TABLE IF NOT EXISTS contasreceber (
   KEY idx_contasreceber_codbloco (codbloco),
   KEY idx_contasreceber_codclientekit (codclientekit),
   -- a customer's open or settled receivables
-  KEY idx_contasreceber_cli_quitacao (codcli, dtquitacao),
+  KEY idx_contasreceber_cli_quitacao (codcli, dtquitacao, ativo),
   -- open receivables due in a period
   KEY idx_contasreceber_quitacao_venc (dtquitacao, dtvencimento),
-  -- defaulting customers: the open receivables of each customer, due date and value in the index
-  KEY idx_contasreceber_abertos_cli (dtquitacao, codcli, dtvencimento, vlliq),
+  -- defaulting customers: the open receivables of each customer, due date, value and whether
+  -- cancelled in the index
+  KEY idx_contasreceber_abertos_cli (dtquitacao, codcli, dtvencimento, vlliq, ativo),
   KEY idx_contasreceber_dtvencimento (dtvencimento)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "db/PasswordHash.h"
+#include "db/Receivables.h"
 #include "db/Schema.h"
 
 #include <QCommandLineParser>
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
         "            machine, for an office of one workstation, and point the program at it\n"
         "  upgrade   add missing tables, columns and keys; widen narrower columns; rebuild changed keys\n"
         "  check     list what the database lacks against the schema (exit 1 when anything)\n"
+        "  check --money   check the money rules of pads, receivables and cards, one line per\n"
+        "            violation (exit 1 when any); reads only\n"
         "  demo      fill the database with a small believable data set (--scale N multiplies it)\n"
         "  config KEY [VALUE | -]   read or write a key of the settings file (-: the value is read\n"
         "            from standard input)\n"
@@ -212,6 +215,7 @@ int main(int argc, char** argv)
     p.addOption({"app-host", "init, upgrade: the hosts the application account connects from", "host",
                  AppAccount::kDefaultHost});
     p.addOption({"create-app-account", "upgrade: create the application account when missing"});
+    p.addOption({"money", "check: the money rules instead of the schema"});
     p.process(app);
 
     const QStringList args = p.positionalArguments();
@@ -337,6 +341,17 @@ int main(int argc, char** argv)
             say(l);
         say(log.isEmpty() ? "database " + dbName + " is up to date" : "database " + dbName + " upgraded");
         return applicationAccount(db, p, dbName, p.isSet("create-app-account"));
+    }
+    if (command == "check" && p.isSet("money")) {
+        QList<Receivables::Violation> violations;
+        if (!Receivables::checkMoney(db, &violations, &error))
+            return fail("check --money: " + error);
+        for (const auto& v : violations)
+            say(v.rule + ": " + v.detail);
+        if (!violations.isEmpty())
+            return fail(QStringLiteral("%1 violation(s) of the money rules").arg(violations.size()));
+        say("database " + dbName + " passes the money check");
+        return 0;
     }
     if (command == "check") {
         QList<Schema::Difference> diffs;

@@ -104,7 +104,7 @@ std::optional<TextDocument> fichasCobranca(const QStringList& codclientekit, boo
     for (const QString& codigo : codclientekit) {
         const QString k = SomenteNumeros(codigo);
         const auto cartao = ler({
-            "select clientekit.codclientekit, clientekit.numficha, clientekit.codcli, cadcliente.cliente,",
+            "select clientekit.codclientekit, clientekit.codbloco, clientekit.numficha, clientekit.codcli, cadcliente.cliente,",
             "cadcliente.codintcli from clientekit",
             "left join cadcliente on clientekit.codcli = cadcliente.codcli",
             "where clientekit.codclientekit = " + k,
@@ -113,10 +113,14 @@ std::optional<TextDocument> fichasCobranca(const QStringList& codclientekit, boo
             return std::nullopt;
         if (cartao->isEmpty())
             continue;
+        // What the customer holds is the pad's own lines: the sale price per piece, the cost per
+        // piece, what it carried and what came back.
         const auto itens = ler({
-            "select codprod, vltotal, qt, vlkitms, qtdevolvido from itensclientekit",
-            "where codclientekit = " + k,
-            "order by coditensclientekit",
+            "select cadblocoitens.codprod, cadblocoitens.punit as vltotal, cadblocoitens.qt,",
+            "ifnull(cadprod.pcusto, 0) as vlkitms, ifnull(cadblocoitens.qtdevolvido, 0) as qtdevolvido from cadblocoitens",
+            "left join cadprod on cadblocoitens.codprod = cadprod.codprod",
+            "where cadblocoitens.codbloco = " + SomenteNumeros(cartao->text(QStringLiteral("codbloco"))),
+            "order by cadblocoitens.codblocoitens",
         });
         if (!itens)
             return std::nullopt;
