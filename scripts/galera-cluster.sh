@@ -143,7 +143,8 @@ check() {
   export VENTORA_TEST_DB_USER=root VENTORA_TEST_DB_PASSWORD=$pw
   export VENTORA_CONFIG=$tmp/ventora.ini XDG_DATA_HOME=$tmp/data QT_QPA_PLATFORM=offscreen
   stage "running the two-node checks and the test suite against the cluster"
-  (cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@")
+  # The print-queue checks need a print server, not a cluster (scripts/cups-check.sh).
+  (cd "$BUILD_DIR" && ctest --output-on-failure -j2 -LE '^cups$' "$@")
   local rc=$?
   rm -rf "$tmp"
   return $rc
