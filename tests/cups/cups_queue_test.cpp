@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -90,6 +91,7 @@ TEST_F(Cups, MatrixPrintReachesTheRawQueueByteForByte)
     const QByteArray expected = EscP::encode(doc);
     PreviewWindow w(doc);
     w.findChild<QAction*>("previewMatrix")->trigger();
+    QCoreApplication::processEvents();  // the press returns first; the printing runs after it
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->lastText().toStdString();
     const QByteArray got = waitForFile(rawQueue().file, [&](const QByteArray& b) { return b.size() >= expected.size(); });
     EXPECT_EQ(got.size(), expected.size());
