@@ -83,9 +83,11 @@ got=$(as_clerk "ventora --version" 2>&1)
 [ "$got" = "ventora $version" ] || die "ventora --version says '$got', the package is $version"
 stage "  ventora --version: $got"
 step "ventora-db init --local (a throwaway local database)" "ventora-db init --local"
-step "demo data" 'VENTORA_DB_PASSWORD=$(ventora-db config database/password) ventora-db demo --port "$(ventora-db config database/port)"'
+# The demo is written as the local server's administrator (its password beside the database); the
+# tour runs as the program does, with the application account of the settings file.
+step "demo data" 'VENTORA_DB_PASSWORD=$(cat ~/.local/share/ventora/mariadb/root-password) ventora-db demo --port "$(ventora-db config database/port)"'
 step "the screenshot tour of the installed program" \
-  'rm -rf /tmp/tour && VENTORA_DB_PASSWORD=$(ventora-db config database/password) /usr/lib/ventora/screenshot_tour /tmp/tour --port "$(ventora-db config database/port)"'
+  'rm -rf /tmp/tour && VENTORA_DB_PASSWORD=$(ventora-db config database/password) /usr/lib/ventora/screenshot_tour /tmp/tour --port "$(ventora-db config database/port)" --user "$(ventora-db config database/user)"'
 shots=$(ls "$root/tmp/tour"/*.png 2>/dev/null | wc -l)
 [ "$shots" -ge 20 ] || die "the tour wrote $shots pictures; see $(keep_log "$log" package-check)"
 rm -rf "$CACHE/last-tour" && cp -r "$root/tmp/tour" "$CACHE/last-tour"
