@@ -243,6 +243,15 @@ private:
     // check finds each payment's row.
     qint64 uniqueCents() { return 100 + d_ + qint64(desks_) * serial_++; }
 
+    // The active receivable of that kind this desk wrote on the pad or kit (its amount is the
+    // desk's own); 0 when it is not there.
+    static qint64 ownPayment(const char* column, int id, qint64 cents, const QString& kind)
+    {
+        return scalar(QString("select codrec from contasreceber where %1 = %2 and vlliq = %3 and ")
+                          .arg(QLatin1String(column), n(id), FixedPoint::toSql(cents, FixedPoint::kCents))
+            + kind + " and " + Receivables::isActive()).toLongLong();
+    }
+
     void newCustomer(Act& a)
     {
         Dataset ds;
@@ -319,9 +328,7 @@ private:
             return;
         }
         const auto [pad, cents] = myPayments_.takeFirst();
-        const qint64 codrec = scalar("select codrec from contasreceber where codbloco = " + n(pad) + " and vlliq = "
-            + FixedPoint::toSql(cents, FixedPoint::kCents) + " and " + Receivables::isPadPayment() + " and "
-            + Receivables::isActive()).toLongLong();
+        const qint64 codrec = ownPayment("codbloco", pad, cents, Receivables::isPadPayment());
         a.facts = {{"pad", pad}, {"cents", cents}, {"rec", codrec}};
         if (!codrec) {
             a.outcome = "lost";  // this desk's own payment is not there
@@ -393,9 +400,7 @@ private:
             return;
         }
         const auto [kit, cents] = myKitPayments_.takeFirst();
-        const qint64 codrec = scalar("select codrec from contasreceber where codclientekit = " + n(kit) + " and vlliq = "
-            + FixedPoint::toSql(cents, FixedPoint::kCents) + " and " + Receivables::isKitPayment() + " and "
-            + Receivables::isActive()).toLongLong();
+        const qint64 codrec = ownPayment("codclientekit", kit, cents, Receivables::isKitPayment());
         a.facts = {{"kit", kit}, {"cents", cents}, {"rec", codrec}};
         if (!codrec) {
             a.outcome = "lost";
