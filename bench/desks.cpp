@@ -1,7 +1,8 @@
 // An office at full speed: N desks, each a separate copy of the program on its own connection,
 // settle the same trips at once through the program's own writes: new customers with generated
 // internal codes, pads linked to them, card payments in part and in full (on the trip that left
-// the pad and on a later one), payments undone, kit payments and their cancellation. Prints, per
+// the pad and on a later one), payments undone, kit payments and their cancellation, and the
+// trip's deposits and expenses typed on the settlement screen each desk keeps open. Prints, per
 // kind of act, the median and 95th percentile time, the acts per second, the retries after a
 // deadlock or certification conflict, the acts refused to the user; then checks every act's
 // effect in the database (a write reported done and missing is a lost write; a refusal where no
@@ -24,12 +25,18 @@
 #include "registry/KitPayments.h"
 #include "settlement/CardSettlement.h"
 #include "settlement/PadLinks.h"
+#include "settlement/TfrmPrestaContasDireto.h"
+#include "ui/DbWidgets.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QMap>
 #include <QThread>
 #include <cmath>
@@ -40,9 +47,9 @@ namespace {
 const QString kOwnDatabase = "ventora_bench_desks";
 
 // The kinds of act, in the order each desk plays them over and over.
-enum Kind { NewCustomer, LinkPad, PartPayment, KitPayment, LaterTripPayment, UndoPayment, KitCancel, FullPayment, KindCount };
+enum Kind { NewCustomer, LinkPad, PartPayment, KitPayment, LaterTripPayment, UndoPayment, KitCancel, FullPayment, Deposit, Expense, KindCount };
 const char* const kKindNames[KindCount] = {"new customer", "link pad", "part payment", "kit payment",
-    "payment on a later trip", "undo payment", "kit payment cancelled", "full payment"};
+    "payment on a later trip", "undo payment", "kit payment cancelled", "full payment", "deposit", "expense"};
 
 // How many acts of a kind a desk plays in `acts`.
 int actsOfKind(int acts, Kind kind) { return acts / KindCount + (acts % KindCount > kind ? 1 : 0); }
@@ -130,6 +137,17 @@ std::optional<Fixture> makeFixture(int desks, int acts)
                     " 9999999, 12.5 from dual where (select count(*) from comissaoparam) = 1 and exists (select 1 from"
                     " comissaoparam where descricao = 'ATE 100' and valorfim = 100)"))
         return std::nullopt;
+    if (!exec(q, "insert into cadbanco (banco, numbanco, codfilial) select 'BANCO DESKS', '001', 1 from dual where not"
+                 " exists (select 1 from cadbanco)"))
+        return std::nullopt;
+    // A fuel account for the trip's expenses, when the parameters name none.
+    if (scalar("select ifnull(contacombustivel, 0) * ifnull(grupoContaViagem, 0) from paramgerais").toInt() == 0) {
+        const int combustivel = insert(q, "insert into cadcontagerencial (descricao, codgrupoconta, despesa) values"
+                                          " ('COMBUSTIVEL DESKS', 1, 'S')");
+        if (!combustivel || !exec(q, "update paramgerais set contacombustivel = ifnull(contacombustivel, " + n(combustivel)
+                                        + "), grupoContaViagem = ifnull(grupoContaViagem, 1)"))
+            return std::nullopt;
+    }
     f.codconta = scalar("select contavendamerc from cadparametos where codfilial = 1").toInt();
     if (f.codconta == 0) {
         f.codconta = insert(q, "insert into cadcontagerencial (descricao, codgrupoconta) values ('VENDA DE MERCADORIAS', 1)");
@@ -232,6 +250,8 @@ public:
         case KitPayment: kitPayment(a, j); break;
         case KitCancel: kitCancel(a); break;
         case FullPayment: fullPayment(a, j); break;
+        case Deposit: deposit(a); break;
+        case Expense: expense(a); break;
         case KindCount: break;
         }
         a.ms = t.nsecsElapsed() / 1e6;
@@ -393,6 +413,78 @@ private:
             myKitPayments_ << QPair<int, qint64>(f_.kits[i], cents);
     }
 
+    // The settlement screen of the trip, open on its deposits as the desk keeps it.
+    void openSettlement()
+    {
+        SettlementTrip t;
+        t.codlote = f_.origem;
+        t.codfunc = f_.chefe;
+        t.lote = "VIAGEM DESKS";
+        screen_ = new TfrmPrestaContasDireto(t);
+        screen_->show();
+        auto* pages = screen_->findChild<QTabWidget*>("PageControl1");
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->tabText(i) == "Depositos")
+                pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+    }
+
+    void showTab(const QString& caption)
+    {
+        auto* pages = screen_->findChild<QTabWidget*>("PageControl1");
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->tabText(i) == caption)
+                pages->setCurrentIndex(i);
+    }
+
+    // A fuel expense of the trip, typed on the settlement screen's expenses.
+    void expense(Act& a)
+    {
+        showTab("Despesas");
+        auto* tipo = screen_ ? screen_->findChild<QPushButton*>("btnCombustivel") : nullptr;
+        auto* salvar = screen_ ? screen_->findChild<QPushButton*>("btnSalvarDespesa") : nullptr;
+        if (!tipo || !salvar) {
+            a.outcome = "failed";
+            return;
+        }
+        const qint64 cents = uniqueCents();
+        const QString historico = QString("COMBUSTIVEL MESA %1").arg(d_);
+        const quint64 errors = Db::reportedErrors();
+        tipo->click();
+        screen_->findChild<QLineEdit*>("edtHistorico")->setText(historico);
+        screen_->findChild<QLineEdit*>("dtDespesa")->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+        screen_->findChild<QLineEdit*>("edtSubTotal")->setText(
+            QString::number(cents / 100) + "," + QString::number(cents % 100).rightJustified(2, '0'));
+        salvar->click();
+        a.outcome = Db::reportedErrors() == errors ? "done" : "failed";
+        a.facts = {{"trip", f_.origem}, {"cents", cents}};
+        showTab("Depositos");
+    }
+
+    // A deposit of the trip's team, typed on the settlement screen's deposits.
+    void deposit(Act& a)
+    {
+        auto* valor = screen_ ? screen_->findChild<QLineEdit*>("edtValorEntrada") : nullptr;
+        auto* banco = screen_ ? screen_->findChild<DbLookupCombo*>("DBLookupComboBox5") : nullptr;
+        auto* inserir = screen_ ? screen_->findChild<QPushButton*>("btnInserirEntrada") : nullptr;
+        if (!valor || !banco || !inserir) {
+            a.outcome = "failed";
+            return;
+        }
+        const qint64 cents = uniqueCents();
+        valor->setText(QString::number(cents / 100) + "," + QString::number(cents % 100).rightJustified(2, '0'));
+        banco->choose(0);
+        screen_->findChild<QLineEdit*>("edtObservacao")->setText(QString("MESA %1").arg(d_));
+        const quint64 errors = Db::reportedErrors();
+        inserir->click();
+        a.outcome = Db::reportedErrors() == errors ? "done" : "failed";
+        a.facts = {{"trip", f_.origem}, {"cents", cents}};
+    }
+
+public:
+    void open() { openSettlement(); }
+
+private:
     void kitCancel(Act& a)
     {
         if (myKitPayments_.isEmpty()) {
@@ -417,6 +509,7 @@ private:
     Fixture f_;
     int serial_ = 0;
     int lastCustomer_ = 0;
+    QPointer<QWidget> screen_;
     QList<QPair<int, qint64>> myPayments_, myKitPayments_;
 };
 
@@ -425,6 +518,7 @@ int runDesk(int desk, int desks, int acts, const Fixture& f, qint64 startAt)
     bench::signInAsAdmin();
     Desk d(desk, desks, f);
     d.actsPerDesk = acts;
+    d.open();
     const qint64 wait = startAt - QDateTime::currentMSecsSinceEpoch();
     if (wait > 0)
         QThread::msleep(wait);
@@ -556,6 +650,20 @@ struct Checker {
             if (a.outcome == "done" && scalar("select count(*) from contasreceber where codrec = " + n(f["rec"].toInteger())
                                               + " and " + Receivables::isActive()).toInt() != 0)
                 fault(lost, "cancelled kit payment " + n(f["rec"].toInteger()) + " is still active");
+            break;
+        case Deposit:
+            if (a.outcome == "done"
+                && scalar("select count(*) from contasreceber where CodLote = " + n(f["trip"].toInt()) + " and vlliq = " + cents
+                       + " and " + Receivables::isDeposit() + " and " + Receivables::isActive()).toInt() != 1)
+                fault(lost, "deposit of " + cents + " on trip " + n(f["trip"].toInt()) + " is missing");
+            break;
+        case Expense:
+            // The trip's expense and its paid payable, both there.
+            if (a.outcome == "done"
+                && scalar("select (select count(*) from despesaviagem where codlote = " + n(f["trip"].toInt()) + " and vlrdespesa = "
+                       + cents + ") + (select count(*) from contaspagar where codlote = " + n(f["trip"].toInt())
+                       + " and valor = " + cents + " and dtpagamento is not null)").toInt() != 2)
+                fault(lost, "expense of " + cents + " on trip " + n(f["trip"].toInt()) + " is missing or half written");
             break;
         case KindCount: break;
         }

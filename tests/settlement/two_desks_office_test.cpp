@@ -38,7 +38,7 @@ TEST_F(OfficeDesks, TwoDesksAtOnceLoseNoWriteAndKeepTheMoneyInStep)
     EXPECT_EQ(figure("money violations"), 0) << qPrintable(err);
     // Every kind of act was played and wrote at least once.
     for (const char* kind : {"new customer", "link pad", "part payment", "kit payment", "payment on a later trip",
-             "undo payment", "kit payment cancelled", "full payment"}) {
+             "undo payment", "kit payment cancelled", "full payment", "deposit", "expense"}) {
         const QRegularExpressionMatch m = QRegularExpression("^" + QString(kind) + ": median .* acts, (\\d+) done",
                                                              QRegularExpression::MultilineOption).match(out);
         ASSERT_TRUE(m.hasMatch()) << kind << "\n" << qPrintable(out);
