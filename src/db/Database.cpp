@@ -177,7 +177,10 @@ bool isConnectionLost(const QSqlError& e)
            || (e.type() == QSqlError::ConnectionError && e.nativeErrorCode().isEmpty());
 }
 
-bool isRetryable(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("1213"); }
+bool isRetryable(const QSqlError& e)
+{
+    return e.nativeErrorCode() == QLatin1String("1213") || e.nativeErrorCode() == QLatin1String("1467");
+}
 
 QString errorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
 

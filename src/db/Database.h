@@ -72,7 +72,9 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error = nullptr);
 // MySQL 8's 4031 for an idle client, MariaDB's 1927 for a killed connection).
 bool isConnectionLost(const QSqlError& e);
 // A deadlock, or on a Galera cluster a certification conflict with another node (1213): the whole
-// transaction was rolled back and may be run again.
+// transaction was rolled back and may be run again. A deadlock over a table's auto-increment lock
+// (an INSERT ... SELECT waiting while other desks insert) reaches the client as 1467, "Failed to
+// read auto-increment value": it is run again the same way.
 bool isRetryable(const QSqlError& e);
 
 // The server's or driver's own text of an error.

@@ -14,6 +14,8 @@ QSet<QString>& busy()
     return names;
 }
 
+quint64 g_retries = 0;
+
 bool isShared(const QSqlDatabase& db) { return db.connectionName() == QLatin1String(kConnectionName); }
 
 }  // namespace
@@ -103,6 +105,7 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
         }
         db.rollback();
         if (isRetryable(e) && attempt < attempts) {
+            ++g_retries;
             QThread::msleep(20 * attempt);
             continue;
         }
@@ -111,6 +114,8 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
         return TxResult::Failed;
     }
 }
+
+quint64 transactionRetries() { return g_retries; }
 
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db)
 {

@@ -68,6 +68,9 @@ inline bool runInTransaction(const std::function<bool(Work&)>& unit, QSqlDatabas
     return transact(unit, std::move(db)) == TxResult::Committed;
 }
 
+// How many units ran again after a deadlock or certification conflict, in this process so far.
+quint64 transactionRetries();
+
 // Runs the statements, in order, as one unit.
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db = connection());
 inline bool runInTransaction(const QStringList& statements, QSqlDatabase db = connection())

@@ -94,16 +94,25 @@ bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const 
         *excesso = -resto;
     if (resto <= 0)
         return true;
-    return work.run(QStringList{
-        "insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao, moeda,",
-        " historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco, CodLote, codfunc,",
-        " codchefe, CodFilial)",
-        "select parcela, codcli, " + money(m->vendido) + ", " + money(resto) + ", current_date,",
-        " date_add(dtlancamento, interval 1 month), null, moeda, historico, " + SomenteNumeros(Session::CodUsuarioLogado)
-            + ", " + sqlText(Session::LoginUsuarioLogado) + ", codconta, " + money(comissaoSobre(resto, m->percent)) + ",",
-        " numficha, dtlancamento, codbloco, CodLote, codfunc, codchefe, CodFilial",
-        "from contasreceber where codrec = " + (modelo.isEmpty() ? m->ultimo : modelo),
-    }.join('\n'));
+    // The payment's row is read first and the remainder written with its values: an INSERT ...
+    // SELECT would hold the table's auto-increment lock, on which the other desks' inserts of
+    // receivables (payments, deposits) deadlock.
+    QSqlQuery copia(work.db());
+    if (!work.run(copia, "select parcela, codcli, date_add(dtlancamento, interval 1 month), moeda, historico, codconta,"
+                         " numficha, dtlancamento, codbloco, CodLote, codfunc, codchefe, CodFilial from contasreceber"
+                         " where codrec = " + (modelo.isEmpty() ? m->ultimo : modelo)))
+        return false;
+    if (!copia.next())
+        return true;  // no payment to copy: as before, no remainder is written
+    QSqlQuery insert(work.db());
+    insert.prepare("insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
+                   " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
+                   " CodLote, codfunc, codchefe, CodFilial) values (?, ?, " + money(m->vendido) + ", " + money(resto)
+        + ", current_date, ?, null, ?, ?, " + SomenteNumeros(Session::CodUsuarioLogado) + ", "
+        + sqlText(Session::LoginUsuarioLogado) + ", ?, " + money(comissaoSobre(resto, m->percent)) + ", ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < 13; ++i)
+        insert.addBindValue(copia.value(i));
+    return insert.exec() || work.fail(insert.lastError());
 }
 
 Result resultado(Db::TxResult tx, Result refused)

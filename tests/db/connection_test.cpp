@@ -187,7 +187,7 @@ TEST(ConnectionErrors, WhichCodesMeanTheConnectionIsGone)
         bool lost;
         bool retry;
     } cases[] = {{"2006", true, false}, {"2013", true, false}, {"4031", true, false}, {"1927", true, false},
-                 {"2003", true, false}, {"1213", false, true},  {"1062", false, false}, {"1146", false, false}};
+                 {"2003", true, false}, {"1213", false, true}, {"1467", false, true}, {"1062", false, false}, {"1146", false, false}};
     for (const auto& c : cases) {
         const QSqlError e("driver text", "server text", QSqlError::StatementError, c.code);
         EXPECT_EQ(Db::isConnectionLost(e), c.lost) << c.code;
