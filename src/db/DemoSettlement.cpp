@@ -42,10 +42,13 @@ bool fillCardSettlements(QSqlDatabase& db, QString* error)
                error)
         && run(db, "drop temporary table if exists demo_fichas", error)
         && run(db,
+               // One row a pad: a pad with cards on several trips is settled once, on its first.
                "create temporary table demo_fichas as"
-               " select k.codbloco, k.codcli, k.numficha, k.CodLote codlote, k.codrepresentante from clientekit k"
+               " select k.codbloco, min(k.codcli) codcli, min(k.numficha) numficha, min(k.CodLote) codlote,"
+               " min(k.codrepresentante) codrepresentante from clientekit k"
                " where k.CodLote in " + ultimas + " and k.codclientekit % 2 = 0"
-               " and not exists (select 1 from contasreceber r where r.codbloco = k.codbloco)",
+               " and not exists (select 1 from contasreceber r where r.codbloco = k.codbloco)"
+               " group by k.codbloco",
                error)
         && run(db,
                "update cadblocoitens i join demo_fichas f on f.codbloco = i.codbloco"
