@@ -11,8 +11,8 @@ namespace AppAccount {
 
 namespace {
 
-// The table only the triggers write.
-const QString kAuditTable = QStringLiteral("auditoria");
+// Tables only the database's triggers write: the program reads them.
+const QStringList kReadOnlyTables = {QStringLiteral("auditoria"), QStringLiteral("cadclienteuf")};
 
 QString account(const QString& user, const QString& host) { return sqlText(user) + "@" + sqlText(host); }
 
@@ -67,7 +67,7 @@ bool grant(QSqlDatabase& admin, const QString& database, const QString& user, co
     for (const QString& t : names) {
         if (t.contains('`'))
             continue;
-        const QString rights = t.compare(kAuditTable, Qt::CaseInsensitive) == 0 ? QStringLiteral("select")
+        const QString rights = kReadOnlyTables.contains(t, Qt::CaseInsensitive) ? QStringLiteral("select")
                                                                                   : QStringLiteral("select, insert, update, delete");
         if (!Db::exec(admin, "grant " + rights + " on `" + database + "`.`" + t + "` to " + who, error))
             return false;

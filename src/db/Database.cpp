@@ -207,8 +207,16 @@ QString userMessage(const QSqlError& e)
 {
     if (isConnectionLost(e))
         return QString::fromUtf8(kNoConnectionMessage);
+    if (isRetryable(e))
+        return QString::fromUtf8(kConflictMessage);
     const QString refusal = typedValueRefusal(e);
     return refusal.isEmpty() ? errorText(e) : refusal;
+}
+
+QString userDetail(const QSqlError& e)
+{
+    const QString text = errorText(e);
+    return userMessage(e) == text ? QString() : text;
 }
 
 bool reconnect() { return open(nullptr); }
@@ -272,7 +280,7 @@ void reportError(const QString& message, const QString& detail)
 void reportError(const QSqlError& e, const QSqlDatabase& db)
 {
     const bool lost = isConnectionLost(e);
-    reportError(userMessage(e), lost || !typedValueRefusal(e).isEmpty() ? errorText(e) : QString());
+    reportError(userMessage(e), userDetail(e));
     if (lost && db.connectionName() == kConnectionName)
         reconnect();
 }

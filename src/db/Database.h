@@ -31,6 +31,9 @@ inline constexpr const char* kSqlMode = "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_
 // What the user reads when the server cannot be reached or the connection dropped.
 inline constexpr const char* kNoConnectionMessage =
     "Sem conexão com o banco de dados. Verifique o servidor e tente novamente.";
+// Another copy of the program kept writing the same rows through every attempt.
+inline constexpr const char* kConflictMessage =
+    "Outro usuário estava gravando os mesmos dados ao mesmo tempo e nada foi gravado. Tente novamente.";
 
 QSqlDatabase connection();
 
@@ -80,8 +83,11 @@ bool isRetryable(const QSqlError& e);
 // The server's or driver's own text of an error.
 QString errorText(const QSqlError& e);
 // The text the user reads for an error: the Portuguese connection message when the server is out
-// of reach, the server's message otherwise.
+// of reach, the conflict message for a deadlock that outlasted its retries, a refused typed value
+// said in Portuguese, the server's message otherwise.
 QString userMessage(const QSqlError& e);
+// What goes with userMessage() as the detail: the server's own text when the message is not it.
+QString userDetail(const QSqlError& e);
 
 // The run-time's error box: where the database's failures reach the user. The user interface
 // installs the reporter; without one the message goes to the log. The detail carries the driver's

@@ -82,7 +82,7 @@ void Dataset::fail(const QString& error, const QString& detail)
 void Dataset::fail(const QSqlError& error)
 {
     const bool lost = Db::isConnectionLost(error);
-    fail(Db::userMessage(error), lost ? Db::errorText(error) : QString());
+    fail(Db::userMessage(error), Db::userDetail(error));
     if (lost && db_.connectionName() == Db::kConnectionName)
         Db::reconnect();
 }

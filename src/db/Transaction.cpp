@@ -1,5 +1,6 @@
 #include "db/Transaction.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 
@@ -106,7 +107,9 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
         db.rollback();
         if (isRetryable(e) && attempt < attempts) {
             ++g_retries;
-            QThread::msleep(20 * attempt);
+            // A random wait, longer at each attempt: desks that collided once do not collide
+            // again in step.
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(15 * attempt));
             continue;
         }
         if (e.isValid())

@@ -14,7 +14,7 @@ namespace Db {
 
 // How many times a unit runs when the server rolled it back for a deadlock or, on a Galera
 // cluster, for a certification conflict with another node (error 1213).
-inline constexpr int kTransactionAttempts = 4;
+inline constexpr int kTransactionAttempts = 8;
 
 inline constexpr const char* kCommitUnknownMessage =
     "A conexão com o banco de dados caiu enquanto a gravação era confirmada: não é possível saber se ela foi "

@@ -45,51 +45,71 @@ Check check(const QString& code, const QVariant& exceptCodcli)
     return !held ? Check::Failed : *held ? Check::Taken : Check::Free;
 }
 
-QString generate(const QString& uf, const QVariant& exceptCodcli)
+QString Generator::next(const QString& uf, const QVariant& exceptCodcli)
 {
-    QSqlQuery q(Db::connection());
-    if (!select(q, "select concat(uf,(count(codcli)+1)) codInterno from cadcliente where uf = " + sqlText(uf)))
-        return {};
-    const QString counted = q.next() ? q.value(0).toString() : QString();
-    // No customer of that state yet: its first code. The number follows the state's letters; with
-    // an empty state the whole code is the number.
-    qlonglong number = counted.isEmpty() ? 1 : counted.mid(uf.size()).toLongLong();
-    QString code = counted.isEmpty() ? uf + "1" : counted;
-    for (;;) {
+    qlonglong number = 0;
+    if (const auto last = last_.constFind(uf); last != last_.cend()) {
+        number = *last + 1;
+    } else {
+        // The state's customers as the database counts them (kept on every write by triggers).
+        QSqlQuery q(Db::connection());
+        if (!select(q, "select clientes + 1 from cadclienteuf where uf = " + sqlText(uf)))
+            return {};
+        // No customer of that state yet: its first code. With an empty state the whole code is
+        // the number.
+        number = q.next() ? qMax(1LL, q.value(0).toLongLong()) : 1;
+    }
+    // Each step is one lookup on the code's unique index; the count above is the slow part.
+    for (;; ++number) {
+        const QString code = uf + QString::number(number);
         const std::optional<bool> held = holds(code, exceptCodcli);
         if (!held)
             return {};  // a failed lookup never counts as a free code
-        if (!*held)
+        if (!*held) {
+            last_.insert(uf, number);
             return code;
-        code = uf + QString::number(++number);
+        }
     }
 }
 
+QString generate(const QString& uf, const QVariant& exceptCodcli) { return Generator().next(uf, exceptCodcli); }
+
 Save post(Dataset& ds, const QString& uf, const QVariant& exceptCodcli)
 {
+    // Desks saving customers of one state at once all start from the same number; each clash
+    // moves this one on past the code another desk took. On a cluster two nodes counting a
+    // customer of the same state at once conflict: the later write runs again with its code.
+    constexpr int kAttempts = 30;
     const QString typed = ds.value(QStringLiteral("codintcli")).toString().trimmed();
+    int attempt = 0;
     bool codeTaken = false;
-    ds.setWriteErrorHandler([&codeTaken](const QSqlError& e) {
+    bool conflict = false;
+    ds.setWriteErrorHandler([&](const QSqlError& e) {
         codeTaken = UniqueKeys::duplicateKey(e) == QLatin1String("uq_cadcliente_codintcli");
-        return codeTaken;  // the caller answers a taken code; other refusals keep the error box
+        conflict = Db::isRetryable(e) && attempt < kAttempts;
+        return codeTaken || conflict;  // the caller answers these; other refusals keep the error box
     });
-    constexpr int kAttempts = 5;
+    Generator codes;
+    QString generated;
     Save outcome = Save::Failed;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (typed.isEmpty()) {
-            const QString generated = generate(uf, exceptCodcli);
+    for (attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (typed.isEmpty() && generated.isEmpty()) {
+            generated = codes.next(uf, exceptCodcli);
             if (generated.isEmpty())
                 break;  // the lookup failed (and said so): never saved without a code
             ds.setValue(QStringLiteral("codintcli"), generated);
         }
-        codeTaken = false;
+        codeTaken = conflict = false;
         if (ds.post()) {
             outcome = Save::Saved;
             break;
         }
         outcome = codeTaken ? Save::CodeTaken : Save::Failed;
+        if (conflict)
+            continue;
         if (!codeTaken || !typed.isEmpty())
             break;
+        generated.clear();
     }
     ds.setWriteErrorHandler({});
     if (outcome != Save::Saved && typed.isEmpty() && ds.isEditing())

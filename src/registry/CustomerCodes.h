@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -20,10 +21,21 @@ enum class Check {
 // but that customer while it is being edited. An empty code is always free.
 Check check(const QString& code, const QVariant& exceptCodcli = {});
 
-// A fresh code for the state: the state followed by the number of its customers plus one
-// ("PE15" after 14 customers of PE; "PE1" for the first), moved on to the next number while a
-// code is already taken (customers deleted meanwhile make the count fall behind). Empty when a
-// lookup failed (the error box has shown why).
+// Fresh codes for a state: the first is the state followed by the number of its customers plus
+// one ("PE15" after 14 customers of PE; "PE1" for the first), moved on to the next number while a
+// code is already taken (customers deleted meanwhile make the count fall behind). Each later code
+// of the same state goes on after the last one handed out, without counting again: a save that
+// lost its code to another copy, or an import of many customers. Empty when a lookup failed (the
+// error box has shown why).
+class Generator {
+public:
+    QString next(const QString& uf, const QVariant& exceptCodcli = {});
+
+private:
+    QHash<QString, qlonglong> last_;
+};
+
+// One fresh code for the state (a new Generator's first).
 QString generate(const QString& uf, const QVariant& exceptCodcli = {});
 
 enum class Save {

@@ -496,6 +496,7 @@ std::optional<int> write(Target target, const QList<Row>& rows)
     int written = 0;
     const Db::TxResult result = Db::transact([&](Db::Work& work) {
         written = 0;
+        CustomerCodes::Generator codes;  // counts each state once, then goes on from its last code
         if (target == Target::Customers) {
             // CPFs saved by another workstation since the check: read under lock, so none is saved
             // twice by two imports at once either.
@@ -535,7 +536,7 @@ std::optional<int> write(Target target, const QList<Row>& rows)
                 // ago moves on to the next free one.
                 for (int attempt = 1;; ++attempt) {
                     if (generated) {
-                        const QString code = CustomerCodes::generate(uf);
+                        const QString code = codes.next(uf);
                         if (code.isEmpty())
                             return false;  // the lookup failed and said so
                         values.insert(QStringLiteral("codintcli"), code);
@@ -551,7 +552,7 @@ std::optional<int> write(Target target, const QList<Row>& rows)
                                               .arg(row->line));
                         return false;
                     }
-                    if (!taken || attempt == 5)
+                    if (!taken || attempt == 30)
                         return work.fail(q.lastError());
                 }
             } else {

@@ -87,8 +87,9 @@ TEST(ApplicationAccount, DoesTheProgramsActsAndNothingMore)
     cliente.setSql("select * from cadcliente where codcli = -1");
     cliente.setUpdateTarget("cadcliente", "codcli");
     ASSERT_TRUE(cliente.open());
-    ASSERT_TRUE(cliente.append({{"cliente", "MARIA"}, {"codintcli", "CE1"}, {"codfilial", 1}}));
+    ASSERT_TRUE(cliente.append({{"cliente", "MARIA"}, {"codintcli", "CE1"}, {"uf", "CE"}, {"codfilial", 1}}));
     ASSERT_TRUE(cliente.post());
+    EXPECT_EQ(scalar("select clientes from cadclienteuf where uf = 'CE'").toInt(), 1) << "counted by the trigger's rights";
     const QString codcli = scalar("select codcli from cadcliente where codintcli = 'CE1'").toString();
     Dataset viagem;
     viagem.setSql("select * from cadlote where codlote = -1");
@@ -138,6 +139,7 @@ TEST(ApplicationAccount, DoesTheProgramsActsAndNothingMore)
         "select count(*) from mysql.user",
         "update auditoria set usuario = 'OUTRO'",
         "delete from auditoria",
+        "update cadclienteuf set clientes = 0",
         "insert into auditoria (dthora, usuario) values (now(), 'OUTRO')",
     };
     for (const QString& sql : statements) {

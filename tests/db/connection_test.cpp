@@ -259,7 +259,9 @@ TEST_F(ConnectionTest, ConflictIsRetriedABoundedNumberOfTimes)
     attempts = 0;
     EXPECT_EQ(Db::transact(unit(100)), Db::TxResult::Failed);
     EXPECT_EQ(attempts, Db::kTransactionAttempts);
-    EXPECT_EQ(errors_.size(), 1);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_EQ(errors_[0].message, QString::fromUtf8(Db::kConflictMessage)) << "said in Portuguese";
+    EXPECT_EQ(errors_[0].detail, "Deadlock found when trying to get lock; try restarting transaction");
     EXPECT_EQ(db_->scalar("select count(*) from item where nome = 'NOVO'").toInt(), 1);
 
     attempts = 0;

@@ -223,3 +223,48 @@ TEST(Schema, UpgradeGivesOlderPadsTheirTripsRouteAndDates)
     ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
     EXPECT_TRUE(log.filter("pads given").isEmpty()) << qPrintable(log.join("\n"));
 }
+
+// The count of each state's customers, which a new customer's internal code is made from, stays
+// what counting the customers gives after every kind of write, and an upgrade counts afresh the
+// customers written while the triggers were off.
+TEST(Schema, StateCountsFollowTheCustomers)
+{
+    TestDatabase t(true, false);
+    const auto expectCountsMatch = [&t](const char* after) {
+        SCOPED_TRACE(after);
+        QSqlQuery q(t.db());
+        ASSERT_TRUE(q.exec("select c.uf, count(*), (select clientes from cadclienteuf u where u.uf = c.uf)"
+                           " from cadcliente c where c.uf is not null group by c.uf"));
+        int states = 0;
+        while (q.next()) {
+            ++states;
+            EXPECT_EQ(q.value(2).toLongLong(), q.value(1).toLongLong()) << qPrintable(q.value(0).toString());
+        }
+        EXPECT_EQ(t.scalar("select count(*) from cadclienteuf where clientes > 0").toInt(), states);
+    };
+    const char* const writes[] = {
+        "insert into cadcliente (cliente, uf) values ('A', 'PE'), ('B', 'PE'), ('C', 'CE'), ('D', null), ('E', '')",
+        "delete from cadcliente where cliente = 'A'",
+        "update cadcliente set uf = 'CE' where cliente = 'B'",
+        "update cadcliente set uf = 'ce' where cliente = 'C'",  // the same state in other letters
+        "update cadcliente set uf = 'PB' where cliente = 'D'",
+        "update cadcliente set uf = null where cliente = 'E'",
+        "update cadcliente set cliente = 'BB' where cliente = 'B'",
+        "delete from cadcliente where uf = 'CE'",
+    };
+    for (const char* w : writes) {
+        t.exec(w);
+        expectCountsMatch(w);
+    }
+
+    t.exec("drop trigger trg_cadcliente_uf_insert");
+    t.exec("insert into cadcliente (cliente, uf) values ('F', 'RN'), ('G', 'PB')");
+    t.exec("delete from cadclienteuf where uf = 'PB'");
+    QStringList log;
+    QString error;
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(Schema::upgrade(db, &log, &error)) << qPrintable(error);
+    expectCountsMatch("upgrade");
+    t.exec("insert into cadcliente (cliente, uf) values ('H', 'RN')");
+    expectCountsMatch("the trigger made again");
+}

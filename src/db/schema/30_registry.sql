@@ -263,6 +263,40 @@ CREATE TABLE IF NOT EXISTS cadcliente (
   KEY idx_cadcliente_filial_municipio (codfilial, codmunicipio, cidade)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
+-- How many customers each state has, kept by the triggers below on every insert, delete and change
+-- of state, whoever writes: a new customer's internal code is its state followed by that number
+-- plus one, read from one row. Counting the state's customers instead takes a scan of all of them,
+-- which a million customers make slow, and every desk saving a customer at once would run it.
+CREATE TABLE IF NOT EXISTS cadclienteuf (
+  uf varchar(2) NOT NULL,
+  clientes bigint NOT NULL DEFAULT 0,
+  PRIMARY KEY (uf)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- States compare as the customers' column does (upper and lower case alike). A count never falls
+-- below zero, so emptying this table before the customers leaves it right.
+DROP TRIGGER IF EXISTS trg_cadcliente_uf_insert;
+CREATE TRIGGER trg_cadcliente_uf_insert AFTER INSERT ON cadcliente FOR EACH ROW
+  INSERT INTO cadclienteuf (uf, clientes) SELECT NEW.uf, 1 FROM DUAL WHERE NEW.uf IS NOT NULL
+  ON DUPLICATE KEY UPDATE clientes = clientes + 1;
+DROP TRIGGER IF EXISTS trg_cadcliente_uf_delete;
+CREATE TRIGGER trg_cadcliente_uf_delete AFTER DELETE ON cadcliente FOR EACH ROW
+  UPDATE cadclienteuf SET clientes = clientes - 1 WHERE uf = OLD.uf AND clientes > 0;
+DROP TRIGGER IF EXISTS trg_cadcliente_uf_leave;
+CREATE TRIGGER trg_cadcliente_uf_leave AFTER UPDATE ON cadcliente FOR EACH ROW
+  UPDATE cadclienteuf SET clientes = clientes - 1 WHERE uf = OLD.uf AND clientes > 0 AND NOT (NEW.uf <=> OLD.uf);
+DROP TRIGGER IF EXISTS trg_cadcliente_uf_enter;
+CREATE TRIGGER trg_cadcliente_uf_enter AFTER UPDATE ON cadcliente FOR EACH ROW
+  INSERT INTO cadclienteuf (uf, clientes) SELECT NEW.uf, 1 FROM DUAL WHERE NEW.uf IS NOT NULL AND NOT (NEW.uf <=> OLD.uf)
+  ON DUPLICATE KEY UPDATE clientes = clientes + 1;
+
+-- Counted afresh whenever the schema is applied (customers written before these triggers, or
+-- with triggers off).
+INSERT INTO cadclienteuf (uf, clientes)
+  SELECT uf, count(*) FROM cadcliente WHERE uf IS NOT NULL GROUP BY uf
+  ON DUPLICATE KEY UPDATE clientes = VALUES(clientes);
+UPDATE cadclienteuf u SET clientes = 0 WHERE NOT EXISTS (SELECT 1 FROM cadcliente c WHERE c.uf = u.uf);
+
 -- Municipalities: a reference list loaded from outside; nothing writes it.
 -- id is the official municipality code, kept in cadcliente.codmunicipio.
 CREATE TABLE IF NOT EXISTS u_nfe_municipios (
