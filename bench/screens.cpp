@@ -174,14 +174,15 @@ void reportOpen(const QString& label, const Opened& o)
     const double cli = quick(m.sql, o.ms);
     const double r = o.ms / cli;
     // A long list read by window shows a screenful long before the client has read every row; a
-    // list read whole is painted soon after the server gives its rows.
+    // list read whole (or one the client reads within the budget anyway, however it is read) is
+    // painted soon after the server gives its rows.
     QString goal;
     bool met = o.ms < 200;
-    if (m.rows > kScreenful && m.windowed) {
-        goal = ", < 0.10x";
+    if (m.rows > kScreenful && m.windowed && cli > 200) {
+        goal = ", read by window: < 0.10x";
         met = met && r < 0.1;
     } else if (m.rows > kScreenful) {
-        goal = QString(", read whole: < 2x + 5 = %1 ms").arg(2 * cli + 5, 0, 'f', 1);
+        goal = QString(", %1: < 2x + 5 = %2 ms").arg(m.windowed ? "read by window" : "read whole").arg(2 * cli + 5, 0, 'f', 1);
         met = met && o.ms < 2 * cli + 5;
     }
     std::printf("open %s: %.1f ms; %d rows of %s; mariadb --quick %.1f ms; %.2fx (goal: < 200 ms%s)%s\n",
