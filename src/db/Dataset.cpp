@@ -177,7 +177,7 @@ bool Dataset::refresh()
     // The columns the filter read, to be read again for the new reading.
     const QList<int> filtered = filter && win_->active ? win_->columns.keys() : QList<int>();
     const int rowsBefore = resultRows_;
-    if (!Window::load(*this)) {
+    if (!Window::load(*this, filtered)) {
         filter_ = std::move(filter);
         return false;
     }

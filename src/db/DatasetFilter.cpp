@@ -19,9 +19,15 @@ void Dataset::setFilter(RowPredicate predicate)
     const int likeColumn = std::exchange(win_->likeColumn, -1);
     if (!isActive())
         return;
-    // A "like" filter made for this list reads its column while the keys are still coming.
-    if (filter_ && likeColumn >= 0 && win_->counting())
-        Window::readAhead(*this, {likeColumn}, 0);
+    // A "like" filter made for this list while its keys are still coming needs them and its
+    // column at once: both are read in one statement in place of the reading in flight.
+    if (filter_ && likeColumn >= 0 && win_->counting()) {
+        Window::supersede(*this);
+        if (Window::keysWithColumns(*this, {likeColumn}))
+            Q_EMIT countingChanged(false);
+        else
+            Window::startCount(*this);
+    }
     Window::settle(*this);
     rebuildView();
     win_->ahead.clear();

@@ -148,7 +148,7 @@ void Dataset::Window::reset(Dataset& d)
         Q_EMIT d.countingChanged(false);
 }
 
-bool Dataset::Window::load(Dataset& d)
+bool Dataset::Window::load(Dataset& d, const QList<int>& wholeColumns)
 {
     reset(d);
     Window& w = *d.win_;
@@ -167,6 +167,10 @@ bool Dataset::Window::load(Dataset& d)
         return loadWhole(d);
     const QString key = keyName(d);
     w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
+    // Without a key a list cannot be read by window: its first rows would be read for nothing
+    // before the whole of it (a list of a few thousand rows spent half its opening so).
+    if (w.keyExpression.isEmpty())
+        return loadWhole(d);
     auto first = firstRows(d, text);
     if (!first)
         return false;
@@ -175,8 +179,6 @@ bool Dataset::Window::load(Dataset& d)
         adopt(d, std::move(first));
         return true;
     }
-    if (w.keyExpression.isEmpty())
-        return loadWhole(d);
     d.query_ = std::move(first);
     d.readFields();
     w.keyIndex = d.fieldIndex(key);
@@ -199,6 +201,8 @@ bool Dataset::Window::load(Dataset& d)
     w.page = std::move(page);
     w.active = true;
     d.resultRows_ = int(w.page.size());
+    if (!wholeColumns.isEmpty() && keysWithColumns(d, wholeColumns))
+        return true;
     if (w.background) {
         startCount(d);
         return true;
@@ -211,6 +215,55 @@ bool Dataset::Window::load(Dataset& d)
     if (!r.usable)
         return loadWhole(d);
     takeKeys(d, std::move(r.keys));
+    return true;
+}
+
+bool Dataset::Window::keysWithColumns(Dataset& d, const QList<int>& indexes)
+{
+    Window& w = *d.win_;
+    QStringList select{w.keyExpression};
+    QList<int> wanted;
+    for (int index : indexes) {
+        const QString expression = expressionOf(w.statement, d.fieldNames_.value(index));
+        if (index != w.keyIndex && !expression.isEmpty() && !wanted.contains(index)) {
+            select << expression;
+            wanted << index;
+        }
+    }
+    if (wanted.isEmpty())
+        return false;
+    auto q = run(d, readOf(w, select.join(", ")) + "\norder by " + w.statement.order, true, false);
+    if (!q)
+        return false;
+    QVector<QVariant> keys;
+    QVector<QVector<QVariant>> values(wanted.size());
+    bool stored = readStoredColumnValues(*q, 0, &keys);
+    for (int i = 0; stored && i < wanted.size(); ++i)
+        stored = readStoredColumnValues(*q, i + 1, &values[i]);
+    if (!stored) {
+        keys.clear();
+        for (auto& column : values)
+            column.clear();
+        while (q->next()) {
+            keys.push_back(q->value(0));
+            for (int i = 0; i < wanted.size(); ++i)
+                values[i].push_back(q->value(i + 1));
+        }
+    }
+    if (!ListKeys::keysUsable(keys, !w.keyUnique))
+        return false;
+    // The filter waits for the columns: taking the keys would otherwise apply it through columns
+    // not yet in place, and read them again. The caller applies it.
+    RowPredicate filter = std::exchange(d.filter_, {});
+    takeKeys(d, std::move(keys));
+    for (int i = 0; i < wanted.size(); ++i) {
+        QVector<QVariant>& column = values[i];
+        // Rows already read show what they held when read, as a column read later would.
+        for (auto r = w.rows.cbegin(); r != w.rows.cend(); ++r)
+            column[r.key()] = r->value(wanted[i]);
+        w.columns.insert(wanted[i], std::move(column));
+    }
+    d.filter_ = std::move(filter);
     return true;
 }
 

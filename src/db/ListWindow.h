@@ -80,8 +80,15 @@ struct Dataset::Window {
     static void reset(Dataset& d);
 
     // Reads the statement: a short result whole, a long one by window. False when the server
-    // refused it (reported).
-    static bool load(Dataset& d);
+    // refused it (reported). The columns named are wanted whole at once (a filter's): a long list
+    // reads them with its keys.
+    static bool load(Dataset& d, const QList<int>& wholeColumns = {});
+
+    // The keys of a long list and some of its columns whole, in one statement in the list's
+    // order: a list read again under a filter needs both at once, and one reading costs the server
+    // a single pass and places each value without looking its key up. False (nothing changed)
+    // when the columns cannot be read that way or the keys are not usable.
+    static bool keysWithColumns(Dataset& d, const QList<int>& indexes);
 
     // The first rows of a list, at most a window's worth. With the table's own key, the keys of
     // those rows come first, from the key statement with a limit: an index covering the search

@@ -104,8 +104,8 @@ TabComissoes::TabComissoes(SettlementContext& context, QWidget* parent)
     connect(btnImprimir, &QPushButton::clicked, this, [this] { SettlementPrints::imprimirComissao(window(), ctx); });
     grid->addWidget(btnImprimir, 1, column);
 
+    // An opening always tells its first row (or none) as a scroll: the detail is read once.
     connect(qryComissaoSintetico, &Dataset::afterScroll, this, &TabComissoes::vendedorEscolhido);
-    connect(qryComissaoSintetico, &Dataset::afterOpen, this, &TabComissoes::vendedorEscolhido);
     connect(&ctx, &SettlementContext::padsChanged, this, &TabComissoes::abrir);
 }
 

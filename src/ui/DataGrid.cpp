@@ -28,9 +28,8 @@ void DatasetModel::setDataset(Dataset* dataset)
     links_.clear();
     dataset_ = dataset;
     if (dataset) {
-        links_ << connect(dataset, &Dataset::afterOpen, this, &DatasetModel::reload)
-               << connect(dataset, &Dataset::afterClose, this, &DatasetModel::reload)
-               << connect(dataset, &Dataset::dataChanged, this, &DatasetModel::reload)
+        // Opening and closing tell dataChanged too: one reset each, not two.
+        links_ << connect(dataset, &Dataset::dataChanged, this, &DatasetModel::reload)
                << connect(dataset, &Dataset::rowChanged, this, &DatasetModel::rowUpdated)
                << connect(dataset, &QObject::destroyed, this, &DatasetModel::reload);
     }

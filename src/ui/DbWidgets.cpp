@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -175,7 +176,10 @@ DbDateEdit::DbDateEdit(QWidget* parent)
 {
     setKind(Kind::Date);
     setInputMask(QStringLiteral("99/99/9999;_"));
-    QAction* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // The style draws the arrow anew at each call: a screen with a few dates spent milliseconds
+    // opening on it. One drawing serves every date edit (left to the end of the process).
+    static const QIcon* arrow = new QIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    QAction* drop = addAction(*arrow, QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Calendário"));
     connect(drop, &QAction::triggered, this, &DbDateEdit::showCalendar);
 }
