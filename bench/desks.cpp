@@ -527,7 +527,8 @@ int runDesk(int desk, int desks, int acts, const Fixture& f, qint64 startAt)
         QJsonObject o{{"kind", int(a.kind)}, {"ms", a.ms}, {"outcome", a.outcome}, {"facts", a.facts}};
         std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     }
-    std::printf("{\"retries\": %llu}\n", static_cast<unsigned long long>(Db::transactionRetries()));
+    std::printf("{\"retries\": %llu, \"unwritten\": %llu}\n", static_cast<unsigned long long>(Db::transactionRetries()),
+                static_cast<unsigned long long>(Db::unwrittenCommits()));
     std::fflush(stdout);
     return 0;
 }
@@ -718,6 +719,7 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
     }
     QList<Act> all;
     quint64 retries = 0;
+    quint64 unwritten = 0;
     int brokenDesks = 0;
     for (auto& p : children) {
         p->waitForFinished(-1);
@@ -727,6 +729,8 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.contains("retries"))
                 retries += o["retries"].toInteger();
+            if (o.contains("unwritten"))
+                unwritten += o["unwritten"].toInteger();
             else if (o.contains("kind"))
                 all << Act{Kind(o["kind"].toInt()), o["ms"].toDouble(), o["outcome"].toString(), o["facts"].toObject()};
         }
@@ -757,7 +761,8 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
                 kKindNames[k], percentile(times[k], 0.5), percentile(times[k], 0.95), static_cast<long long>(times[k].size()),
                 done[k].value("done"), done[k].value("refused"));
     std::printf("acts per second: %.1f (%d acts in %.1f s)\n", played / seconds, played, seconds);
-    std::printf("retries after a deadlock or conflict: %llu\n", static_cast<unsigned long long>(retries));
+    std::printf("retries after a deadlock or conflict: %llu ; COMMITs a node answered without counting the write (told to the user as unknown): %llu\n",
+                static_cast<unsigned long long>(retries), static_cast<unsigned long long>(unwritten));
     std::printf("acts done: %d, refused to the user (another desk came first): %d, failed (database error shown): %d,"
                 " skipped: %d\n",
         outcomes.value("done"), outcomes.value("refused"), outcomes.value("failed"), outcomes.value("skipped"));

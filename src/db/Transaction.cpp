@@ -1,5 +1,6 @@
 #include "db/Transaction.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
@@ -16,6 +17,24 @@ QSet<QString>& busy()
 }
 
 quint64 g_retries = 0;
+quint64 g_unwritten = 0;
+
+// On a Galera node, the last transaction this session wrote to the cluster; empty elsewhere
+// (a server without the cluster's functions, or with them switched off).
+QString lastWritten(QSqlDatabase& db)
+{
+    static QHash<QString, bool> cluster;  // per connection name, asked once
+    const QString name = db.connectionName();
+    auto known = cluster.constFind(name);
+    if (known == cluster.cend()) {
+        QSqlQuery q(db);
+        known = cluster.insert(name, q.exec(QStringLiteral("select @@wsrep_on")) && q.next() && q.value(0).toInt() == 1);
+    }
+    if (!*known)
+        return {};
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select wsrep_last_written_gtid()")) && q.next() ? q.value(0).toString() : QString();
+}
 
 bool isShared(const QSqlDatabase& db) { return db.connectionName() == QLatin1String(kConnectionName); }
 
@@ -25,8 +44,11 @@ bool Work::run(QSqlQuery& q, const QString& sql)
 {
     if (failed())
         return false;
-    if (q.exec(sql))
+    if (q.exec(sql)) {
+        if (!q.isSelect())
+            rowsChanged_ += qMax(0, q.numRowsAffected());
         return true;
+    }
     error_ = q.lastError();
     return false;
 }
@@ -84,6 +106,7 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
             return TxResult::Failed;
         }
 
+        const QString writtenBefore = lastWritten(db);
         busy().insert(name);
         Work work(db);
         const bool done = unit(work) && !work.failed();
@@ -91,8 +114,19 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
 
         QSqlError e;
         if (done) {
-            if (db.commit())
+            if (db.commit()) {
+                // A Galera node can answer COMMIT for a unit it dropped or replayed after a
+                // conflict with another node; its count of the session's writes then stands still.
+                // Whether the rows are there cannot be known from here, and running the unit again
+                // could write it twice: the user is told to look, as when a commit's answer is lost.
+                if (!writtenBefore.isEmpty() && work.rowsChanged() > 0 && lastWritten(db) == writtenBefore) {
+                    ++g_unwritten;
+                    reportError(QString::fromUtf8(kCommitUncertainMessage),
+                                QStringLiteral("wsrep_last_written_gtid() did not move: ") + writtenBefore);
+                    return TxResult::Unknown;
+                }
                 return TxResult::Committed;
+            }
             e = db.lastError();
             if (isConnectionLost(e)) {
                 // The server may have committed before the answer was lost.
@@ -119,6 +153,7 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
 }
 
 quint64 transactionRetries() { return g_retries; }
+quint64 unwrittenCommits() { return g_unwritten; }
 
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db)
 {

@@ -20,11 +20,16 @@ inline constexpr const char* kCommitUnknownMessage =
     "A conexão com o banco de dados caiu enquanto a gravação era confirmada: não é possível saber se ela foi "
     "concluída. Confira os dados como estão agora antes de repetir a operação.";
 
+inline constexpr const char* kCommitUncertainMessage =
+    "O servidor confirmou a gravação, mas não a registrou como concluída: não é possível saber se ela foi "
+    "gravada. Confira os dados como estão agora antes de repetir a operação.";
+
 enum class TxResult {
     Committed,
     Failed,   // rolled back: nothing was written; the user was told why
-    Unknown,  // the connection dropped during the commit: it may or may not have been written; the
-              // user was told, and the caller shows the current state (the connection is back)
+    Unknown,  // the connection dropped during the commit, or a cluster node answered it without
+              // counting the write: it may or may not have been written; the user was told, and
+              // the caller shows the current state (the connection is back)
 };
 
 // A unit of work's handle on its transaction. The first failure ends the unit: later run() calls
@@ -45,10 +50,13 @@ public:
     QSqlDatabase& db() { return db_; }
     bool failed() const { return error_.isValid(); }
     const QSqlError& error() const { return error_; }
+    // Rows the unit's statements run through run() inserted, changed or deleted.
+    qint64 rowsChanged() const { return rowsChanged_; }
 
 private:
     QSqlDatabase db_;
     QSqlError error_;
+    qint64 rowsChanged_ = 0;
 };
 
 // Runs the unit in one transaction on the connection (the shared one by default).
@@ -70,6 +78,9 @@ inline bool runInTransaction(const std::function<bool(Work&)>& unit, QSqlDatabas
 
 // How many units ran again after a deadlock or certification conflict, in this process so far.
 quint64 transactionRetries();
+// How many units a cluster node answered COMMIT for without counting them among the session's
+// writes (reported as Unknown), in this process so far.
+quint64 unwrittenCommits();
 
 // Runs the statements, in order, as one unit.
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db = connection());
