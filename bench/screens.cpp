@@ -64,6 +64,7 @@ struct Seen {
     QString sql;
     QVariantHash params;
     qint64 ms;
+    QStringList first;  // the statements that read its first rows
 };
 QList<Seen> seen;
 
@@ -102,6 +103,7 @@ QString literal(QString sql, const QVariantHash& params)
 struct Main {
     QString name, sql;
     int rows = -1;
+    QStringList first;  // its first rows' statements, values written in
     bool found() const { return rows >= 0; }
 };
 Main mainStatement()
@@ -113,7 +115,9 @@ Main mainStatement()
             continue;
         const int rows = s.dataset->recordCount();
         if (rows > m.rows || (rows == m.rows && s.ms > ms)) {
-            m = {s.dataset->objectName(), literal(s.sql, s.params), rows};
+            m = {s.dataset->objectName(), literal(s.sql, s.params), rows, {}};
+            for (const QString& statement : s.first)
+                m.first << literal(statement, s.params);
             ms = s.ms;
         }
     }
@@ -180,27 +184,41 @@ void reportOpen(const QString& label, const Opened& o)
     std::fflush(stdout);
 }
 
+// Waits until no list of the window is still searching (a long list's search is read in the
+// background), then lets the rows be painted.
+void searched(QWidget* window)
+{
+    const auto lists = window->findChildren<Dataset*>();
+    const auto searching = [&lists] {
+        return std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isSearching(); });
+    };
+    QElapsedTimer t;
+    t.start();
+    while (searching() && msSince(t) < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    shown();
+}
+
 // Types the filter's letters one at a time into a search box and times each keystroke until the
-// rows are painted; the first keystroke's statement is run by the client beside it.
+// rows are painted; the first keystroke's statement is run by the client beside it, and so are
+// the statements that read the slowest keystroke's first rows. Then the same letters typed
+// 60 ms apart without waiting for the rows, timed from the last letter to its rows painted.
 void typeInto(const QString& label, QLineEdit* box, const QString& letters)
 {
     box->setFocus();
     QList<double> times;
-    QString firstSql;
-    int firstRows = 0;
+    QList<Main> mains;
     for (const QChar c : letters) {
         seen.clear();
         QElapsedTimer t;
         t.start();
         box->insert(QString(c));  // what a key press types
-        shown();
+        searched(box->window());
         times << msSince(t);
-        if (firstSql.isEmpty()) {
-            const Main m = mainStatement();
-            firstSql = m.sql;
-            firstRows = m.rows;
-        }
+        mains << mainStatement();
     }
+    const QString firstSql = mains.first().sql;
+    const int firstRows = mains.first().rows;
     QList<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
@@ -219,6 +237,42 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
                     qPrintable(label), qPrintable(letters), median, worst, qPrintable(each.join(' ')), firstRows, cli,
                     times.first() / cli, median < 100 ? "" : " MISSED");
     }
+    // Where the slowest keystroke goes: its first rows' statements on the server alone.
+    const int slow = int(times.indexOf(worst));
+    const Main& m = mains[slow];
+    QStringList alone;
+    double server = 0;
+    for (const QString& statement : m.first) {
+        const double ms = quick(statement, worst);
+        server += ms;
+        alone << QString::number(ms, 'f', 1);
+    }
+    const QString where = m.first.isEmpty()
+        ? QStringLiteral("no statement ran")
+        : QStringLiteral("%1 rows of %2; its first rows' %3 statements on the server alone, mariadb --quick %4 ms [%5]")
+              .arg(m.rows).arg(m.name).arg(m.first.size()).arg(server, 0, 'f', 1).arg(alone.join(' '));
+    std::printf("slowest %s \"%s\": %.1f ms; %s (goal: worst < 150 ms)%s\n", qPrintable(label),
+                qPrintable(letters.left(slow + 1)), worst, qPrintable(where), worst < 150 ? "" : " MISSED");
+    std::fflush(stdout);
+
+    // Typed quickly: each letter 60 ms after the one before, whatever the list is doing.
+    box->clear();
+    searched(box->window());
+    QElapsedTimer t;
+    for (int i = 0; i < letters.size(); ++i) {
+        if (i > 0) {
+            QElapsedTimer gap;
+            gap.start();
+            while (msSince(gap) < 60)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        t.start();
+        box->insert(QString(letters[i]));
+    }
+    searched(box->window());
+    const double last = msSince(t);
+    std::printf("typing %s \"%s\" 60 ms apart: %.1f ms from the last letter to its rows painted (goal: < 150 ms)%s\n",
+                qPrintable(label), qPrintable(letters), last, last < 150 ? "" : " MISSED");
     std::fflush(stdout);
 }
 
@@ -247,7 +301,7 @@ void quantidade(QDialog* screen)
     box->selectAll();
     seen.clear();
     box->insert("R");
-    shown();
+    searched(screen);
     const Main r = mainStatement();
     QSqlQuery q(Db::connection());
     if (!r.found() || !q.exec("select count(*) from (" + r.sql + ") t") || !q.next()) {
@@ -257,7 +311,7 @@ void quantidade(QDialog* screen)
     const qint64 expected = q.value(0).toLongLong();
     seen.clear();
     box->insert("O");
-    shown();
+    searched(screen);
     q.exec("select count(*) from (" + mainStatement().sql + ") t");
     const qint64 expectedRo = q.next() ? q.value(0).toLongLong() : -1;
     // Backspace takes the list back from "RO" to "R".
@@ -339,7 +393,7 @@ int main(int argc, char** argv)
     DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash& params, qint64 ms) {
         if (verbose)
             std::fprintf(stderr, "  %s %lld ms: %s\n", qPrintable(ds.objectName()), ms, qPrintable(sql.simplified().left(160)));
-        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), sql, params, ms});
+        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), sql, params, ms, ds.firstRowStatements()});
     });
     Db::setErrorReporter([](const QString& message, const QString& detail) {
         if (failure.isEmpty())
