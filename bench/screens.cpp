@@ -255,22 +255,20 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
                 qPrintable(letters.left(slow + 1)), worst, qPrintable(where), worst < 150 ? "" : " MISSED");
     std::fflush(stdout);
 
-    // Typed quickly: each letter 60 ms after the one before, whatever the list is doing.
+    // Typed quickly: each letter pressed 60 ms after the one before, whatever the list is doing.
+    // A letter pressed while the program was busy waits until it is free, as a queued key does;
+    // the time runs from the moment the last one was pressed.
     box->clear();
     searched(box->window());
     QElapsedTimer t;
+    t.start();
     for (int i = 0; i < letters.size(); ++i) {
-        if (i > 0) {
-            QElapsedTimer gap;
-            gap.start();
-            while (msSince(gap) < 60)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        t.start();
+        while (msSince(t) < 60.0 * i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         box->insert(QString(letters[i]));
     }
     searched(box->window());
-    const double last = msSince(t);
+    const double last = msSince(t) - 60.0 * (letters.size() - 1);
     std::printf("typing %s \"%s\" 60 ms apart: %.1f ms from the last letter to its rows painted (goal: < 150 ms)%s\n",
                 qPrintable(label), qPrintable(letters), last, last < 150 ? "" : " MISSED");
     std::fflush(stdout);
