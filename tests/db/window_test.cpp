@@ -68,6 +68,17 @@ protected:
         EXPECT_EQ(ds.value("id").toInt(), rows.last().first);
     }
 
+    // Each time the rows change, every row shown that is not of the group.
+    static void watchRowsOutsideGroup(Dataset& ds, int group, QStringList* shown)
+    {
+        QObject::connect(&ds, &Dataset::dataChanged, [&ds, group, shown] {
+            const int grupo = ds.fieldIndex("grupo");
+            for (int row = 0; row < ds.knownCount(); ++row)
+                if (ds.valueAt(row, grupo).toInt() != group)
+                    *shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
+        });
+    }
+
     std::unique_ptr<TestDatabase> db_;
     QStringList errors_;
     int savedRows_ = 0;
@@ -207,12 +218,7 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
 
     // Typed again before the count came: the new search's rows are the only ones ever shown.
     QStringList shown;
-    const int grupo = ds.fieldIndex("grupo");
-    QObject::connect(&ds, &Dataset::dataChanged, [&] {
-        for (int row = 0; row < ds.knownCount(); ++row)
-            if (ds.valueAt(row, grupo).toInt() != 2)
-                shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
-    });
+    watchRowsOutsideGroup(ds, 2, &shown);
     // A count that comes before the keys is the new search's, while it is still counting.
     QList<int> earlyCounts;
     QObject::connect(&ds, &Dataset::countArrived, [&] { earlyCounts << (ds.isCounting() ? ds.exactCount() : -2); });
@@ -288,12 +294,7 @@ TEST_F(WindowTest, SearchOfALongListSupersedesTheOneInFlight)
     const QVariant firstShown = ds.valueAt(0, ds.fieldIndex("id"));
 
     QStringList shown;
-    const int grupo = ds.fieldIndex("grupo");
-    QObject::connect(&ds, &Dataset::dataChanged, [&] {
-        for (int row = 0; row < ds.knownCount(); ++row)
-            if (ds.valueAt(row, grupo).toInt() != 2)
-                shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
-    });
+    watchRowsOutsideGroup(ds, 2, &shown);
     // The first search is slow on the server (a moment per row of its group), the second is not.
     QElapsedTimer clock;
     clock.start();
