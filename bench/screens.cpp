@@ -103,7 +103,6 @@ QString literal(QString sql, const QVariantHash& params)
 struct Main {
     QString name, sql;
     int rows = -1;
-    QStringList first;  // its first rows' statements, values written in
     bool found() const { return rows >= 0; }
 };
 Main mainStatement()
@@ -115,9 +114,7 @@ Main mainStatement()
             continue;
         const int rows = s.dataset->recordCount();
         if (rows > m.rows || (rows == m.rows && s.ms > ms)) {
-            m = {s.dataset->objectName(), literal(s.sql, s.params), rows, {}};
-            for (const QString& statement : s.first)
-                m.first << literal(statement, s.params);
+            m = {s.dataset->objectName(), literal(s.sql, s.params), rows};
             ms = s.ms;
         }
     }
@@ -207,7 +204,9 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
 {
     box->setFocus();
     QList<double> times;
-    QList<Main> mains;
+    QList<QList<Seen>> seenAt;  // the openings of each keystroke
+    QString firstSql;
+    int firstRows = 0;
     for (const QChar c : letters) {
         seen.clear();
         QElapsedTimer t;
@@ -215,10 +214,13 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
         box->insert(QString(c));  // what a key press types
         searched(box->window());
         times << msSince(t);
-        mains << mainStatement();
+        seenAt << seen;
+        if (firstSql.isEmpty()) {
+            const Main m = mainStatement();
+            firstSql = m.sql;
+            firstRows = m.rows;
+        }
     }
-    const QString firstSql = mains.first().sql;
-    const int firstRows = mains.first().rows;
     QList<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
@@ -237,20 +239,24 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
                     qPrintable(label), qPrintable(letters), median, worst, qPrintable(each.join(' ')), firstRows, cli,
                     times.first() / cli, median < 100 ? "" : " MISSED");
     }
-    // Where the slowest keystroke goes: its first rows' statements on the server alone.
+    // Where the slowest keystroke goes: its slowest opening, and the statements that read that
+    // opening's first rows on the server alone.
     const int slow = int(times.indexOf(worst));
-    const Main& m = mains[slow];
-    QStringList alone;
-    double server = 0;
-    for (const QString& statement : m.first) {
-        const double ms = quick(statement, worst);
-        server += ms;
-        alone << QString::number(ms, 'f', 1);
+    const auto opening = std::max_element(seenAt[slow].cbegin(), seenAt[slow].cend(),
+                                          [](const Seen& a, const Seen& b) { return a.ms < b.ms; });
+    QString where = QStringLiteral("no statement ran");
+    if (opening != seenAt[slow].cend()) {
+        QStringList alone;
+        double server = 0;
+        for (const QString& statement : opening->first) {
+            const double ms = quick(literal(statement, opening->params), worst);
+            server += ms;
+            alone << QString::number(ms, 'f', 1);
+        }
+        where = QStringLiteral("%1 opened in %2 ms; its first rows' %3 statements on the server alone, mariadb --quick %4 ms [%5]")
+                    .arg(opening->dataset ? opening->dataset->objectName() : QStringLiteral("?"))
+                    .arg(opening->ms).arg(opening->first.size()).arg(server, 0, 'f', 1).arg(alone.join(' '));
     }
-    const QString where = m.first.isEmpty()
-        ? QStringLiteral("no statement ran")
-        : QStringLiteral("%1 rows of %2; its first rows' %3 statements on the server alone, mariadb --quick %4 ms [%5]")
-              .arg(m.rows).arg(m.name).arg(m.first.size()).arg(server, 0, 'f', 1).arg(alone.join(' '));
     std::printf("slowest %s \"%s\": %.1f ms; %s (goal: worst < 150 ms)%s\n", qPrintable(label),
                 qPrintable(letters.left(slow + 1)), worst, qPrintable(where), worst < 150 ? "" : " MISSED");
     std::fflush(stdout);
