@@ -64,6 +64,7 @@ struct Seen {
     QString sql;
     QVariantHash params;
     qint64 ms;
+    QStringList first;  // the statements that read its first rows
 };
 QList<Seen> seen;
 
@@ -190,12 +191,30 @@ void reportOpen(const QString& label, const Opened& o)
     std::fflush(stdout);
 }
 
+// Waits until no list of the window is still searching (a long list's search is read in the
+// background), then lets the rows be painted.
+void searched(QWidget* window)
+{
+    const auto lists = window->findChildren<Dataset*>();
+    const auto searching = [&lists] {
+        return std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isSearching(); });
+    };
+    QElapsedTimer t;
+    t.start();
+    while (searching() && msSince(t) < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    shown();
+}
+
 // Types the filter's letters one at a time into a search box and times each keystroke until the
-// rows are painted; the first keystroke's statement is run by the client beside it.
+// rows are painted; the first keystroke's statement is run by the client beside it, and so are
+// the statements that read the slowest keystroke's first rows. Then the same letters typed
+// 60 ms apart without waiting for the rows, timed from the last letter to its rows painted.
 void typeInto(const QString& label, QLineEdit* box, const QString& letters)
 {
     box->setFocus();
     QList<double> times;
+    QList<QList<Seen>> seenAt;  // the openings of each keystroke
     QString firstSql;
     int firstRows = 0;
     for (const QChar c : letters) {
@@ -203,8 +222,9 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
         QElapsedTimer t;
         t.start();
         box->insert(QString(c));  // what a key press types
-        shown();
+        searched(box->window());
         times << msSince(t);
+        seenAt << seen;
         if (firstSql.isEmpty()) {
             const Main m = mainStatement();
             firstSql = m.sql;
@@ -229,6 +249,44 @@ void typeInto(const QString& label, QLineEdit* box, const QString& letters)
                     qPrintable(label), qPrintable(letters), median, worst, qPrintable(each.join(' ')), firstRows, cli,
                     times.first() / cli, median < 100 ? "" : " MISSED");
     }
+    // Where the slowest keystroke goes: its slowest opening, and the statements that read that
+    // opening's first rows on the server alone.
+    const int slow = int(times.indexOf(worst));
+    const auto opening = std::max_element(seenAt[slow].cbegin(), seenAt[slow].cend(),
+                                          [](const Seen& a, const Seen& b) { return a.ms < b.ms; });
+    QString where = QStringLiteral("no statement ran");
+    if (opening != seenAt[slow].cend()) {
+        QStringList alone;
+        double server = 0;
+        for (const QString& statement : opening->first) {
+            const double ms = quick(literal(statement, opening->params), worst);
+            server += ms;
+            alone << QString::number(ms, 'f', 1);
+        }
+        where = QStringLiteral("%1 opened in %2 ms; its first rows' %3 statements on the server alone, mariadb --quick %4 ms [%5]")
+                    .arg(opening->dataset ? opening->dataset->objectName() : QStringLiteral("?"))
+                    .arg(opening->ms).arg(opening->first.size()).arg(server, 0, 'f', 1).arg(alone.join(' '));
+    }
+    std::printf("slowest %s \"%s\": %.1f ms; %s (goal: worst < 150 ms)%s\n", qPrintable(label),
+                qPrintable(letters.left(slow + 1)), worst, qPrintable(where), worst < 150 ? "" : " MISSED");
+    std::fflush(stdout);
+
+    // Typed quickly: each letter pressed 60 ms after the one before, whatever the list is doing.
+    // A letter pressed while the program was busy waits until it is free, as a queued key does;
+    // the time runs from the moment the last one was pressed.
+    box->clear();
+    searched(box->window());
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < letters.size(); ++i) {
+        while (msSince(t) < 60.0 * i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        box->insert(QString(letters[i]));
+    }
+    searched(box->window());
+    const double last = msSince(t) - 60.0 * (letters.size() - 1);
+    std::printf("typing %s \"%s\" 60 ms apart: %.1f ms from the last letter to its rows painted (goal: < 150 ms)%s\n",
+                qPrintable(label), qPrintable(letters), last, last < 150 ? "" : " MISSED");
     std::fflush(stdout);
 }
 
@@ -257,7 +315,7 @@ void quantidade(QDialog* screen)
     box->selectAll();
     seen.clear();
     box->insert("R");
-    shown();
+    searched(screen);
     const Main r = mainStatement();
     QSqlQuery q(Db::connection());
     if (!r.found() || !q.exec("select count(*) from (" + r.sql + ") t") || !q.next()) {
@@ -267,7 +325,7 @@ void quantidade(QDialog* screen)
     const qint64 expected = q.value(0).toLongLong();
     seen.clear();
     box->insert("O");
-    shown();
+    searched(screen);
     q.exec("select count(*) from (" + mainStatement().sql + ") t");
     const qint64 expectedRo = q.next() ? q.value(0).toLongLong() : -1;
     // Backspace takes the list back from "RO" to "R".
@@ -349,7 +407,7 @@ int main(int argc, char** argv)
     DatasetObserver::set([](const Dataset& ds, const QString& sql, const QVariantHash& params, qint64 ms) {
         if (verbose)
             std::fprintf(stderr, "  %s %lld ms: %s\n", qPrintable(ds.objectName()), ms, qPrintable(sql.simplified().left(160)));
-        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), sql, params, ms});
+        seen.append({QPointer<Dataset>(const_cast<Dataset*>(&ds)), sql, params, ms, ds.firstRowStatements()});
     });
     Db::setErrorReporter([](const QString& message, const QString& detail) {
         if (failure.isEmpty())

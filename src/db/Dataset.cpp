@@ -120,8 +120,14 @@ bool Dataset::open()
     clock.start();
     if (!Window::load(*this))
         return false;
+    opened(statementText(sql_), params_, clock.elapsed());
+    return true;
+}
+
+void Dataset::opened(const QString& text, const QVariantHash& params, qint64 ms)
+{
     if (openObserver())
-        openObserver()(*this, statementText(sql_), params_, clock.elapsed());
+        openObserver()(*this, text, params, ms);
     overlay_.clear();
     appended_.clear();
     deleted_.clear();
@@ -133,7 +139,6 @@ bool Dataset::open()
     bof_ = true;
     Q_EMIT dataChanged();
     Q_EMIT afterOpen();
-    return true;
 }
 
 void Dataset::close()

@@ -91,6 +91,17 @@ public:
 
     // ---- Lifecycle. open() returns false with lastError() set when the server refuses.
     bool open();
+    // Opens the SQL text again as a new search of the same list, for a search box. A list now read
+    // by window keeps showing its rows while the new search's first rows are read on a connection
+    // of its own, then shows them (afterOpen; a refusal is reported and closes the list, as an
+    // opening's would); a newer search, open or close supersedes it, whose rows are then never
+    // shown. Anything that needs the rows (recordCount, locate, an edit) waits for it. Any other
+    // list opens at once; false when that opening failed.
+    bool search();
+    bool isSearching() const;  // a search's first rows are on their way
+    // The statements the last opening ran to show its first rows (the list's whole statement
+    // when it was read whole), for measuring where an opening's time goes.
+    QStringList firstRowStatements() const;
     void close();
     bool refresh();  // re-reads, keeping the current row by key (or by position)
     bool isActive() const { return state_ != Inactive; }
@@ -221,6 +232,8 @@ private:
     enum class Write { Done, Failed, Handled, Conflict };  // Handled: refused, answered by the screen
 
     bool runQuery();
+    // The tail of an opening: the rows read are shown, from the first.
+    void opened(const QString& text, const QVariantHash& params, qint64 ms);
     void detachFromConnection();
     void readFields();
     void rebuildView();

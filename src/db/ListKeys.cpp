@@ -72,12 +72,9 @@ QThreadPool& backgroundReaders()
     return *pool;
 }
 
-namespace {
-
 // Runs a reading on a connection of its own, with the program's session (character set and
 // mode); the job learns the connection's id so that a superseding open can stop the query.
-template <typename Read>
-QSqlError onOwnConnection(const QString& source, KeysJob& job, Read read)
+QSqlError onOwnConnection(const QString& source, KeysJob& job, const std::function<QSqlError(QSqlDatabase&)>& read)
 {
     QSqlError error;
     const QString name = QStringLiteral("ventora-keys-%1").arg(++g_ownConnections);
@@ -93,9 +90,7 @@ QSqlError onOwnConnection(const QString& source, KeysJob& job, Read read)
             } else if (!job.cancelled.load()) {
                 if (id.exec(QStringLiteral("select connection_id()")) && id.next())
                     job.connectionId.store(id.value(0).toULongLong());
-                QSqlQuery q(c);
-                q.setForwardOnly(true);
-                error = read(q);
+                error = read(c);
             }
             job.connectionId.store(0);
             c.close();
@@ -104,6 +99,8 @@ QSqlError onOwnConnection(const QString& source, KeysJob& job, Read read)
     QSqlDatabase::removeDatabase(name);
     return error;
 }
+
+namespace {
 
 bool execWith(QSqlQuery& q, const QString& text, const QVariantHash& params, const KeysJob& job)
 {
@@ -120,7 +117,9 @@ KeysResult keysInBackground(const QString& source, const QString& text, const QV
 {
     KeysResult r;
     r.generation = generation;
-    r.error = onOwnConnection(source, *job, [&](QSqlQuery& q) {
+    r.error = onOwnConnection(source, *job, [&](QSqlDatabase& c) {
+        QSqlQuery q(c);
+        q.setForwardOnly(true);
         job->waitForFirst();
         if (!execWith(q, text, params, *job))
             return q.lastError();
@@ -135,7 +134,9 @@ KeysResult keysInBackground(const QString& source, const QString& text, const QV
 qint64 countInBackground(const QString& source, const QString& text, const QVariantHash& params, std::shared_ptr<KeysJob> job)
 {
     qint64 count = -1;
-    onOwnConnection(source, *job, [&](QSqlQuery& q) {
+    onOwnConnection(source, *job, [&](QSqlDatabase& c) {
+        QSqlQuery q(c);
+        q.setForwardOnly(true);
         if (execWith(q, text, params, *job) && q.next())
             count = q.value(0).toLongLong();
         return QSqlError();

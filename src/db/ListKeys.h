@@ -8,8 +8,10 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
+class QSqlDatabase;
 class QSqlQuery;
 class QThreadPool;
 
@@ -48,6 +50,10 @@ void readKeys(QSqlQuery& q, KeysResult& r, bool checkRepeats, const std::atomic<
 
 // The threads that read keys and counts.
 QThreadPool& backgroundReaders();
+
+// Runs a reading on a connection cloned from `source`, opened for it with the program's session
+// and closed after it; the job learns the connection's id, so that a newer reading can stop it.
+QSqlError onOwnConnection(const QString& source, KeysJob& job, const std::function<QSqlError(QSqlDatabase&)>& read);
 
 // The keys of a list, read on a connection cloned from `source`.
 KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,

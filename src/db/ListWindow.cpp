@@ -31,37 +31,36 @@ int g_windowRows = 200;
 
 }  // namespace
 
-QString Dataset::Window::keyName(Dataset& d)
+QString Dataset::Window::keyName(Dataset& d, const Statement& s, bool* unique)
 {
     Window& w = *d.win_;
     // A table's own key names one row each; any other key is checked for repeats.
-    w.keyUnique = false;
+    *unique = false;
     if (!w.keyColumn.isEmpty()) {
-        w.keyUnique = w.keyColumnUnique;
+        *unique = w.keyColumnUnique;
         return w.keyColumn;
     }
     if (!d.keyField_.isEmpty()) {
-        w.keyUnique = !w.statement.table.isEmpty() && w.statement.table.compare(d.updateTable_, Qt::CaseInsensitive) == 0;
+        *unique = !s.table.isEmpty() && s.table.compare(d.updateTable_, Qt::CaseInsensitive) == 0;
         return d.keyField_;
     }
-    if (w.statement.table.isEmpty())
+    if (s.table.isEmpty())
         return {};
-    w.keyUnique = true;
-    return primaryKey(d);
+    *unique = true;
+    return primaryKey(d, s.table);
 }
 
-QString Dataset::Window::primaryKey(Dataset& d)
+QString Dataset::Window::primaryKey(Dataset& d, const QString& table)
 {
-    Window& w = *d.win_;
     static QHash<QString, QString> primaryKeys;  // by database and table
-    const QString id = d.db_.databaseName().toLower() + '.' + w.statement.table.toLower();
+    const QString id = d.db_.databaseName().toLower() + '.' + table.toLower();
     const auto it = primaryKeys.constFind(id);
     if (it != primaryKeys.cend())
         return *it;
     QSqlQuery q(d.db_);
     q.prepare(QStringLiteral("select column_name from information_schema.key_column_usage where table_schema = database()"
                              " and table_name = ? and constraint_name = 'PRIMARY'"));
-    q.addBindValue(w.statement.table);
+    q.addBindValue(table);
     if (!q.exec())
         return {};
     QStringList columns;
@@ -115,7 +114,12 @@ void Dataset::Window::supersede(Dataset& d)
         w.countWatcher->deleteLater();
         w.countWatcher = nullptr;
     }
-    for (std::shared_ptr<KeysJob>* job : {&w.job, &w.countJob}) {
+    if (w.searchWatcher) {
+        w.searchWatcher->disconnect();
+        w.searchWatcher->deleteLater();
+        w.searchWatcher = nullptr;
+    }
+    for (std::shared_ptr<KeysJob>* job : {&w.job, &w.countJob, &w.searchJob}) {
         if (!*job)
             continue;
         (*job)->cancelled.store(true);
@@ -148,56 +152,82 @@ void Dataset::Window::reset(Dataset& d)
         Q_EMIT d.countingChanged(false);
 }
 
+bool Dataset::Window::plan(Dataset& d, Plan* p)
+{
+    Window& w = *d.win_;
+    p->text = statementText(d.sql_);
+    p->params = d.params_;
+    p->rows = g_windowRows;
+    p->statement = w.enabled ? takeApart(p->text) : Statement();
+    if (!p->statement.windowable)
+        return false;
+    if (p->statement.inKeyOrder) {
+        // Named by the table's own key: the update target's key must be that same column.
+        const QString primary = primaryKey(d, p->statement.table);
+        bool unique = false;
+        if (primary.isEmpty() || keyName(d, p->statement, &unique).compare(primary, Qt::CaseInsensitive) != 0 || !unique)
+            return false;
+        p->statement.order = "`" + primary + "`";
+    }
+    if (!orderReadsTables(p->statement))
+        return false;
+    p->key = keyName(d, p->statement, &p->keyUnique);
+    p->keyExpression = p->key.isEmpty() ? QString() : expressionOf(p->statement, p->key);
+    return true;
+}
+
 bool Dataset::Window::load(Dataset& d, const QList<int>& wholeColumns)
 {
     reset(d);
     Window& w = *d.win_;
-    const QString text = statementText(d.sql_);
-    w.statement = w.enabled ? takeApart(text) : Statement();
-    if (!w.statement.windowable)
+    Plan p;
+    if (!plan(d, &p))
         return loadWhole(d);
-    if (w.statement.inKeyOrder) {
-        // Named by the table's own key: the update target's key must be that same column.
-        const QString primary = primaryKey(d);
-        if (primary.isEmpty() || keyName(d).compare(primary, Qt::CaseInsensitive) != 0 || !w.keyUnique)
-            return loadWhole(d);
-        w.statement.order = "`" + primary + "`";
-    }
-    if (!orderReadsTables(w.statement))
-        return loadWhole(d);
-    const QString key = keyName(d);
-    w.keyExpression = key.isEmpty() ? QString() : expressionOf(w.statement, key);
     // Without a key a list cannot be read by window: its first rows would be read for nothing
     // before the whole of it (a list of a few thousand rows spent half its opening so).
-    if (w.keyExpression.isEmpty())
+    if (p.keyExpression.isEmpty())
         return loadWhole(d);
-    auto first = firstRows(d, text);
+    w.firstStatements.clear();
+    auto first = firstRows(p, [&d, &w](const QString& text, bool forwardOnly, bool report) {
+        w.firstStatements << text;
+        return run(d, text, forwardOnly, report);
+    });
     if (!first)
         return false;
-    if (first->size() < g_windowRows) {
+    if (first->size() < p.rows) {
         // The whole list fits in its first rows.
         adopt(d, std::move(first));
         return true;
     }
     d.query_ = std::move(first);
     d.readFields();
-    w.keyIndex = d.fieldIndex(key);
-    if (w.keyIndex < 0)
-        return loadWhole(d);
     QVector<QVector<QVariant>> page;
-    page.reserve(g_windowRows);
+    page.reserve(p.rows);
     while (d.query_->next()) {
         QVector<QVariant> row(d.fieldNames_.size());
         for (int i = 0; i < row.size(); ++i)
             row[i] = d.query_->value(i);
         page.push_back(std::move(row));
     }
+    return takeFirstWindow(d, p, std::move(page), wholeColumns) || loadWhole(d);
+}
+
+bool Dataset::Window::takeFirstWindow(Dataset& d, const Plan& p, QVector<QVector<QVariant>> page,
+                                      const QList<int>& wholeColumns)
+{
+    Window& w = *d.win_;
+    w.keyIndex = d.fieldIndex(p.key);
+    if (w.keyIndex < 0)
+        return false;
     d.query_.reset();
     d.queryPos_ = -1;
     d.detached_.clear();
     d.columnTexts_.clear();
-    w.text = text;
-    w.params = d.params_;
+    w.statement = p.statement;
+    w.keyExpression = p.keyExpression;
+    w.keyUnique = p.keyUnique;
+    w.text = p.text;
+    w.params = p.params;
     w.page = std::move(page);
     w.active = true;
     d.resultRows_ = int(w.page.size());
@@ -210,10 +240,10 @@ bool Dataset::Window::load(Dataset& d, const QList<int>& wholeColumns)
     KeysResult r;
     auto q = run(d, keysStatement(w), true, false);
     if (!q)
-        return loadWhole(d);
+        return false;
     readKeys(*q, r, !w.keyUnique, nullptr);
     if (!r.usable)
-        return loadWhole(d);
+        return false;
     takeKeys(d, std::move(r.keys));
     return true;
 }
@@ -267,15 +297,14 @@ bool Dataset::Window::keysWithColumns(Dataset& d, const QList<int>& indexes)
     return true;
 }
 
-std::unique_ptr<QSqlQuery> Dataset::Window::firstRows(Dataset& d, const QString& text)
+std::unique_ptr<QSqlQuery> Dataset::Window::firstRows(const Plan& p, const Runner& run)
 {
-    Window& w = *d.win_;
-    const QString limit = QStringLiteral("\nlimit %1").arg(g_windowRows);
-    if (w.keyExpression.isEmpty() || !w.keyUnique)
-        return run(d, text + limit, false);
-    auto keys = run(d, keysStatement(w) + limit, true, false);
+    const QString limit = QStringLiteral("\nlimit %1").arg(p.rows);
+    if (p.keyExpression.isEmpty() || !p.keyUnique)
+        return run(p.text + limit, false, true);
+    auto keys = run(keysStatement(p.statement, p.keyExpression) + limit, true, false);
     if (!keys)
-        return run(d, text + limit, false);
+        return run(p.text + limit, false, true);
     QStringList literals;
     bool nullKey = false;
     while (!nullKey && keys->next()) {
@@ -284,9 +313,9 @@ std::unique_ptr<QSqlQuery> Dataset::Window::firstRows(Dataset& d, const QString&
     }
     keys.reset();  // its result is let go before the next statement
     if (nullKey)
-        return run(d, text + limit, false);
-    const QString inKeys = w.keyExpression + " in (" + (literals.isEmpty() ? QStringLiteral("null") : literals.join(',')) + ")";
-    return run(d, readOf(w, w.statement.select, inKeys) + "\norder by " + w.statement.order, false);
+        return run(p.text + limit, false, true);
+    const QString inKeys = p.keyExpression + " in (" + (literals.isEmpty() ? QStringLiteral("null") : literals.join(',')) + ")";
+    return run(readOf(p.statement, p.statement.select, inKeys) + "\norder by " + p.statement.order, false, true);
 }
 
 void Dataset::Window::adopt(Dataset& d, std::unique_ptr<QSqlQuery> q)
@@ -302,6 +331,7 @@ void Dataset::Window::adopt(Dataset& d, std::unique_ptr<QSqlQuery> q)
 bool Dataset::Window::loadWhole(Dataset& d)
 {
     reset(d);
+    d.win_->firstStatements = QStringList{statementText(d.sql_)};
     if (!d.runQuery())
         return false;
     if (!d.query_->isSelect()) {
@@ -313,19 +343,19 @@ bool Dataset::Window::loadWhole(Dataset& d)
     return true;
 }
 
-QString Dataset::Window::readOf(const Window& w, const QString& select, const QString& narrowed)
+QString Dataset::Window::readOf(const Statement& s, const QString& select, const QString& narrowed)
 {
-    QString text = "select " + select + "\nfrom " + w.statement.from;
-    if (!w.statement.where.isEmpty() && !narrowed.isEmpty())
-        return text + "\nwhere (" + w.statement.where + ") and " + narrowed;
-    if (!w.statement.where.isEmpty() || !narrowed.isEmpty())
-        text += "\nwhere " + (narrowed.isEmpty() ? w.statement.where : narrowed);
+    QString text = "select " + select + "\nfrom " + s.from;
+    if (!s.where.isEmpty() && !narrowed.isEmpty())
+        return text + "\nwhere (" + s.where + ") and " + narrowed;
+    if (!s.where.isEmpty() || !narrowed.isEmpty())
+        text += "\nwhere " + (narrowed.isEmpty() ? s.where : narrowed);
     return text;
 }
 
-QString Dataset::Window::keysStatement(const Window& w)
+QString Dataset::Window::keysStatement(const Statement& s, const QString& keyExpression)
 {
-    return readOf(w, w.keyExpression) + "\norder by " + w.statement.order;
+    return readOf(s, keyExpression) + "\norder by " + s.order;
 }
 
 void Dataset::Window::takeKeys(Dataset& d, QVector<QVariant> keys)
@@ -473,6 +503,16 @@ void Dataset::Window::settle(const Dataset& cd)
 {
     Dataset& d = const_cast<Dataset&>(cd);
     Window& w = *d.win_;
+    if (w.searchWatcher) {
+        // A search in flight: what comes next is about its rows, not those still shown.
+        QFutureWatcher<FirstWindow>* watcher = w.searchWatcher;
+        QFuture<FirstWindow> future = watcher->future();
+        future.waitForFinished();
+        watcher->disconnect();
+        watcher->deleteLater();
+        w.searchWatcher = nullptr;
+        takeSearch(d, future.result());
+    }
     if (!w.counting() || w.applied || !w.watcher)
         return;
     QFuture<KeysResult> future = w.watcher->future();
@@ -703,6 +743,98 @@ const QVector<QVariant>& Dataset::Window::column(const Dataset& cd, int index)
     return *w.columns.insert(index, std::move(values));
 }
 
+bool Dataset::Window::search(Dataset& d)
+{
+    Window& w = *d.win_;
+    Plan p;
+    // Only a list now read by window goes on showing its rows meanwhile; any other opens at once.
+    if (!w.active || d.isEditing() || !plan(d, &p) || p.keyExpression.isEmpty())
+        return d.open();
+    d.lastError_.clear();
+    // The readings of the list on screen, and an older search, are of no use any more.
+    supersede(d);
+    const quint64 generation = w.generation;
+    w.searchJob = std::make_shared<KeysJob>();
+    w.searchPlan = p;
+    w.searchClock.start();
+    auto* watcher = new QFutureWatcher<FirstWindow>(&d);
+    w.searchWatcher = watcher;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &d, [&d, watcher, generation] {
+        watcher->deleteLater();
+        Window& w = *d.win_;
+        if (w.generation != generation)
+            return;
+        w.searchWatcher = nullptr;
+        takeSearch(d, watcher->result());
+    });
+    inBackground(watcher, [source = d.db_.connectionName(), p, job = w.searchJob] { return firstInBackground(source, p, job); });
+    return true;
+}
+
+Dataset::Window::FirstWindow Dataset::Window::firstInBackground(const QString& source, const Plan& p, std::shared_ptr<KeysJob> job)
+{
+    FirstWindow r;
+    r.error = ListKeys::onOwnConnection(source, *job, [&](QSqlDatabase& c) {
+        QSqlError failed(QString(), QStringLiteral("cancelled"), QSqlError::UnknownError);
+        auto q = firstRows(p, [&](const QString& text, bool forwardOnly, bool) -> std::unique_ptr<QSqlQuery> {
+            r.statements << text;
+            auto q = std::make_unique<QSqlQuery>(c);
+            q->setForwardOnly(forwardOnly);
+            if (job->cancelled.load())
+                return nullptr;
+            if (q->prepare(text)) {
+                bindParams(*q, text, p.params);
+                if (q->exec())
+                    return q;
+            }
+            failed = q->lastError();
+            return nullptr;
+        });
+        if (!q)
+            return failed;
+        r.record = q->record();
+        while (q->next()) {
+            QVector<QVariant> row(r.record.count());
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = q->value(i);
+            r.rows.push_back(std::move(row));
+        }
+        return QSqlError();
+    });
+    return r;
+}
+
+void Dataset::Window::takeSearch(Dataset& d, FirstWindow r)
+{
+    Window& w = *d.win_;
+    const Plan p = std::move(w.searchPlan);
+    const qint64 ms = w.searchClock.elapsed();
+    w.searchJob.reset();
+    if (r.error.isValid()) {
+        // As an opening that failed: the list closes and the user is told why.
+        d.close();
+        d.fail(r.error);
+        return;
+    }
+    reset(d);
+    d.query_.reset();
+    d.queryPos_ = -1;
+    d.detached_.clear();
+    d.columnTexts_.clear();
+    d.record_ = r.record;
+    d.readFields();
+    w.firstStatements = r.statements;
+    if (r.rows.size() < p.rows) {
+        // The whole list fits in its first rows: kept in memory, as a short result.
+        d.resultRows_ = int(r.rows.size());
+        d.detached_ = std::move(r.rows);
+    } else if (!takeFirstWindow(d, p, std::move(r.rows))) {
+        d.open();
+        return;
+    }
+    d.opened(p.text, p.params, ms);
+}
+
 void Dataset::setKeyColumn(const QString& field, bool unique)
 {
     win_->keyColumn = field;
@@ -714,6 +846,9 @@ void Dataset::setWindowRows(int rows) { g_windowRows = qMax(2, rows); }
 int Dataset::windowRows() { return g_windowRows; }
 void Dataset::setBackgroundCount(bool on) { win_->background = on; }
 bool Dataset::isCounting() const { return win_->counting(); }
+bool Dataset::search() { return Window::search(*this); }
+bool Dataset::isSearching() const { return bool(win_->searchWatcher); }
+QStringList Dataset::firstRowStatements() const { return win_->firstStatements; }
 
 int Dataset::exactCount() const
 {

@@ -4,11 +4,14 @@
 #include "db/ListKeys.h"
 #include "db/StatementParts.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
+#include <QSqlRecord>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // A long list read by window: its first rows at once, its keys in order (the exact count), and
@@ -62,14 +65,38 @@ struct Dataset::Window {
     QPointer<QFutureWatcher<qint64>> countWatcher;
     qint64 serverCount = -1;  // the keys arrived and were taken while someone waited for them
 
+    // How a statement is read by window: taken apart, with the key that finds its rows again.
+    struct Plan {
+        StatementParts::Statement statement;
+        QString text;
+        QVariantHash params;
+        QString key;            // the key's column among the statement's
+        QString keyExpression;  // the key as the statement's tables name it
+        bool keyUnique = false;
+        int rows = 0;           // a window's worth
+    };
+    // The first rows of a search, read on a connection of its own.
+    struct FirstWindow {
+        QSqlRecord record;
+        QVector<QVector<QVariant>> rows;
+        QSqlError error;
+        QStringList statements;
+    };
+    // A search in flight: the list on screen stays until its first rows arrive.
+    std::shared_ptr<ListKeys::KeysJob> searchJob;
+    QPointer<QFutureWatcher<FirstWindow>> searchWatcher;
+    Plan searchPlan;
+    QElapsedTimer searchClock;
+    QStringList firstStatements;  // what the last opening ran to show its first rows
+
     bool counting() const { return active && !keysKnown; }
 
     // The key's column of the statement's rows: the declared one, the update target's, or the
-    // single table's own primary key.
-    static QString keyName(Dataset& d);
+    // single table's own primary key; *unique when no two rows share it.
+    static QString keyName(Dataset& d, const StatementParts::Statement& s, bool* unique);
 
-    // The primary key of the statement's one table, when it is a single column.
-    static QString primaryKey(Dataset& d);
+    // The primary key of a table, when it is a single column.
+    static QString primaryKey(Dataset& d, const QString& table);
 
     // Runs a statement on the dataset's connection with its parameters; null (reported) on failure.
     static std::unique_ptr<QSqlQuery> run(Dataset& d, const QString& text, bool forwardOnly, bool report = true);
@@ -78,6 +105,9 @@ struct Dataset::Window {
     static void supersede(Dataset& d);
 
     static void reset(Dataset& d);
+
+    // How the dataset's statement would be read by window; false when it is read whole.
+    static bool plan(Dataset& d, Plan* p);
 
     // Reads the statement: a short result whole, a long one by window. False when the server
     // refused it (reported). The columns named are wanted whole at once (a filter's): a long list
@@ -90,12 +120,28 @@ struct Dataset::Window {
     // when the columns cannot be read that way or the keys are not usable.
     static bool keysWithColumns(Dataset& d, const QList<int>& indexes);
 
+    // The list becomes the one whose first rows these are; its keys are read next (with the
+    // columns named, as load() reads them). False when they cannot find its rows again (the list
+    // is then read whole).
+    static bool takeFirstWindow(Dataset& d, const Plan& p, QVector<QVector<QVariant>> page,
+                                const QList<int>& wholeColumns = {});
+
+    // Runs one statement with the list's parameters (null on failure; reported when asked).
+    using Runner = std::function<std::unique_ptr<QSqlQuery>(const QString& text, bool forwardOnly, bool report)>;
+
     // The first rows of a list, at most a window's worth. With the table's own key, the keys of
     // those rows come first, from the key statement with a limit: an index covering the search
     // answers it without reading rows, where the statement itself would read every row it passes
     // (a search matching few of a million rows took most of a minute). The rows are then read by
-    // key, in the statement's order.
-    static std::unique_ptr<QSqlQuery> firstRows(Dataset& d, const QString& text);
+    // key, in the statement's order. Touches no dataset: it runs on any thread's connection.
+    static std::unique_ptr<QSqlQuery> firstRows(const Plan& p, const Runner& run);
+
+    // A new search of a list read by window: its first rows are read in the background while the
+    // list on screen stays; a newer search, open or close stops it. Any other list opens at once.
+    static bool search(Dataset& d);
+    static FirstWindow firstInBackground(const QString& source, const Plan& p, std::shared_ptr<ListKeys::KeysJob> job);
+    // The search's first rows arrived (or its error): they replace the list on screen.
+    static void takeSearch(Dataset& d, FirstWindow r);
 
     static void adopt(Dataset& d, std::unique_ptr<QSqlQuery> q);
 
@@ -103,9 +149,14 @@ struct Dataset::Window {
 
     // A read of the list's tables and condition with a select list of its own, the condition
     // narrowed further when given.
-    static QString readOf(const Window& w, const QString& select, const QString& narrowed = {});
+    static QString readOf(const StatementParts::Statement& s, const QString& select, const QString& narrowed = {});
+    static QString readOf(const Window& w, const QString& select, const QString& narrowed = {})
+    {
+        return readOf(w.statement, select, narrowed);
+    }
 
-    static QString keysStatement(const Window& w);
+    static QString keysStatement(const StatementParts::Statement& s, const QString& keyExpression);
+    static QString keysStatement(const Window& w) { return keysStatement(w.statement, w.keyExpression); }
 
     // The keys arrived: positions become places in the key list. The first rows already read
     // keep their values, and the current row stays the same row.
@@ -125,8 +176,8 @@ struct Dataset::Window {
     // What the background reading brought: the keys, or a list that must be read whole.
     static void arrived(Dataset& d, ListKeys::KeysResult r);
 
-    // Waits for the keys being read: whatever needs the whole list (its count, its last row, a
-    // filter, an edit) cannot go on without them.
+    // Waits for a search in flight and for the keys being read: whatever needs the whole list
+    // (its count, its last row, a filter, an edit) cannot go on without them.
     static void settle(const Dataset& cd);
 
     // The connection is about to go: a list short enough is read into memory now and kept there,

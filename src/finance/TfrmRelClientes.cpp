@@ -142,8 +142,8 @@ void TfrmRelClientes::carregaLista()
         " and (select 1 from clientekit where clientekit.codcli = cadcliente.codcli limit 1) is not null",
         " order by cadcliente.cliente",
     });
-    if (qryLista->open())
-        FormataCamposValor(this);
+    qryLista->search();
+    FormataCamposValor(this);
 }
 
 void TfrmRelClientes::btnImprimirClick()

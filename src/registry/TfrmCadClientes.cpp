@@ -419,9 +419,9 @@ QStringList TfrmCadClientes::searchStatement() const
 
 void TfrmCadClientes::pesquisar()
 {
-    qryPesquisa->close();
+    // A long list stays on screen while the new search is read; a newer keystroke supersedes it.
     qryPesquisa->setSql(searchStatement());
-    qryPesquisa->open();
+    qryPesquisa->search();
 }
 
 void TfrmCadClientes::cidadeMarcada(bool on)

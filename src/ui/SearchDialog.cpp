@@ -40,9 +40,8 @@ void SearchDialog::search()
 {
     if (!query_)
         return;
-    results_->close();
     results_->setSql(query_(Edit1->text()));
-    results_->open();
+    results_->search();
 }
 
 void SearchDialog::pickCurrent()

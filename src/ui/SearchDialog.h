@@ -29,7 +29,8 @@ public:
     Dataset* results() const { return results_; }
     DataGrid* grid() const { return grid_; }
 
-    // Runs the query for the edit's text now.
+    // Runs the query for the edit's text (a long list goes on showing its rows until the new ones
+    // are read).
     void search();
     // Hands the current row over and closes; nothing when the list is empty.
     void pickCurrent();

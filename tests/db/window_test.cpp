@@ -68,6 +68,17 @@ protected:
         EXPECT_EQ(ds.value("id").toInt(), rows.last().first);
     }
 
+    // Each time the rows change, every row shown that is not of the group.
+    static void watchRowsOutsideGroup(Dataset& ds, int group, QStringList* shown)
+    {
+        QObject::connect(&ds, &Dataset::dataChanged, [&ds, group, shown] {
+            const int grupo = ds.fieldIndex("grupo");
+            for (int row = 0; row < ds.knownCount(); ++row)
+                if (ds.valueAt(row, grupo).toInt() != group)
+                    *shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
+        });
+    }
+
     std::unique_ptr<TestDatabase> db_;
     QStringList errors_;
     int savedRows_ = 0;
@@ -207,12 +218,7 @@ TEST_F(WindowTest, BackgroundCountShowsFirstRowsAndANewSearchSupersedesTheOld)
 
     // Typed again before the count came: the new search's rows are the only ones ever shown.
     QStringList shown;
-    const int grupo = ds.fieldIndex("grupo");
-    QObject::connect(&ds, &Dataset::dataChanged, [&] {
-        for (int row = 0; row < ds.knownCount(); ++row)
-            if (ds.valueAt(row, grupo).toInt() != 2)
-                shown << QStringLiteral("row %1 of group %2").arg(row).arg(ds.valueAt(row, grupo).toInt());
-    });
+    watchRowsOutsideGroup(ds, 2, &shown);
     // A count that comes before the keys is the new search's, while it is still counting.
     QList<int> earlyCounts;
     QObject::connect(&ds, &Dataset::countArrived, [&] { earlyCounts << (ds.isCounting() ? ds.exactCount() : -2); });
@@ -273,4 +279,57 @@ TEST_F(WindowTest, FilteredListReadAgainShowsWhatTheServerHoldsNow)
         expectFiltered();
     }
     EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
+}
+
+// A search box searches a long list again at each keystroke: a newer search does not wait for the
+// one in flight, only the newer one's rows are ever shown, and a refused search is still told.
+TEST_F(WindowTest, SearchOfALongListSupersedesTheOneInFlight)
+{
+    Dataset ds;
+    ds.setBackgroundCount(true);
+    ds.setSql("select * from item order by nome");
+    ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+    ASSERT_TRUE(ds.isWindowed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isCounting(); }, 5000));
+    const QVariant firstShown = ds.valueAt(0, ds.fieldIndex("id"));
+
+    QStringList shown;
+    watchRowsOutsideGroup(ds, 2, &shown);
+    // The first search is slow on the server (a moment per row of its group), the second is not.
+    QElapsedTimer clock;
+    clock.start();
+    ds.setSql("select * from item where grupo = 1 and sleep(0.005) = 0 order by nome");
+    ASSERT_TRUE(ds.search());
+    EXPECT_TRUE(ds.isSearching());
+    // Meanwhile the list on screen stays.
+    EXPECT_EQ(ds.valueAt(0, ds.fieldIndex("id")), firstShown);
+    ds.setSql("select * from item where grupo = 2 order by nome");
+    ASSERT_TRUE(ds.search());
+    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isSearching(); }, 5000));
+    // Sooner than the first search alone takes (about 2 s).
+    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isCounting(); }, 5000));
+    QTest::qWait(qMax<qint64>(0, 2500 - clock.elapsed()));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(", "));
+    const auto rows = full("select * from item where grupo = 2 order by nome");
+    EXPECT_EQ(ds.knownCount(), rows.size());
+    EXPECT_EQ(ds.valueAt(0, ds.fieldIndex("id")).toInt(), rows.first().first);
+    EXPECT_EQ(ds.valueAt(int(rows.size()) - 1, ds.fieldIndex("id")).toInt(), rows.last().first);
+
+    // Whatever needs the rows waits for the search in flight.
+    ds.setSql("select * from item where grupo = 4 order by nome");
+    ASSERT_TRUE(ds.search());
+    EXPECT_EQ(ds.recordCount(), full("select * from item where grupo = 4 order by nome").size());
+    EXPECT_EQ(ds.value("grupo").toInt(), 4);
+    EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
+
+    // A search the server refuses closes the list and tells why, as an opening does.
+    ds.setSql("select * from item where nada = 1 order by nome");
+    ASSERT_TRUE(ds.search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isSearching(); }, 5000));
+    EXPECT_FALSE(ds.isActive());
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_.first().contains("nada")) << qPrintable(errors_.first());
+    EXPECT_EQ(ds.lastError(), errors_.first());
 }

@@ -32,7 +32,7 @@ void ScreenDriver::waitForLists()
         if (!screen_)
             return false;
         const auto lists = screen_->findChildren<Dataset*>();
-        return std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isCounting(); });
+        return std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isCounting() || d->isSearching(); });
     };
     QElapsedTimer waited;
     waited.start();
@@ -64,6 +64,13 @@ void ScreenDriver::type(const QString& name, const QString& text)
             QTest::sendKeyEvent(QTest::Click, target, code, QString(ch), Qt::NoModifier);
         }
     }
+    // A search of a long list is read in the background: its rows are on screen before the next
+    // step, as the user would see them.
+    const auto lists = screen_ ? screen_->findChildren<Dataset*>() : QList<Dataset*>();
+    QElapsedTimer waited;
+    waited.start();
+    while (std::any_of(lists.cbegin(), lists.cend(), [](const Dataset* d) { return d->isSearching(); }) && waited.elapsed() < 10000)
+        QTest::qWait(2);
 }
 
 void ScreenDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
