@@ -66,7 +66,7 @@ bool Work::fail(const QSqlError& e)
     return false;
 }
 
-TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int attempts)
+TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int attempts, Isolation isolation)
 {
     const QString name = db.connectionName();
     if (busy().contains(name)) {
@@ -91,6 +91,9 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
             }
             db = connection();
         }
+        // The level holds for the next transaction only; later ones are back at the session's.
+        if (isolation == Isolation::ReadCommitted)
+            QSqlQuery(db).exec(QStringLiteral("set transaction isolation level read committed"));
         if (!db.transaction()) {
             const QSqlError e = db.lastError();
             // Nothing was sent yet: a connection that dropped while idle is opened again once.

@@ -59,6 +59,13 @@ private:
     qint64 rowsChanged_ = 0;
 };
 
+// How much of other units' work a unit's reads may see. Repeatable read (the server's default)
+// also locks the gaps between the rows a locking read finds, which keeps rows from appearing
+// there; read committed locks only the rows found, for units already kept apart by a row they all
+// lock first (a pad's money writes lock the pad), where those gap locks only make units on
+// neighbouring rows deadlock.
+enum class Isolation { RepeatableRead, ReadCommitted };
+
 // Runs the unit in one transaction on the connection (the shared one by default).
 // The unit returns false to give up: everything is rolled back; when a statement failed, its error
 // is reported here (connection loss as the connection message), otherwise the unit told the user.
@@ -68,7 +75,7 @@ private:
 // A unit that cannot run twice (it moves state outside the database, such as a dataset's post)
 // passes attempts = 1: a conflict is then reported like any other refusal.
 TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db = connection(),
-                  int attempts = kTransactionAttempts);
+                  int attempts = kTransactionAttempts, Isolation isolation = Isolation::RepeatableRead);
 
 // The same, for callers that only need to know whether it was written.
 inline bool runInTransaction(const std::function<bool(Work&)>& unit, QSqlDatabase db = connection())

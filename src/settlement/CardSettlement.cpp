@@ -195,6 +195,10 @@ Commission comissao(qint64 vendido)
     return result;
 }
 
+// Every write of a pad's money locks the pad's row first (leDinheiro): the pad's receivables need
+// no gap locks, which made payments on neighbouring pads deadlock.
+constexpr Db::Isolation kPadMoney = Db::Isolation::ReadCommitted;
+
 Result lancar(const Payment& p)
 {
     const CollectionCard& c = p.card;
@@ -242,7 +246,7 @@ Result lancar(const Payment& p)
             ",CodFilial = " + SomenteNumeros(Session::CodFilialAtual),
         }.join('\n'));
         return paid && trocaRestante(work, bloco, nullptr, SomenteNumeros(insert.lastInsertId().toString()));
-    });
+    }, Db::connection(), Db::kTransactionAttempts, kPadMoney);
     return resultado(tx, refused);
 }
 
@@ -269,7 +273,7 @@ Result excluirPagamento(int codbloco, qint64 codrec)
             return false;
         }
         return work.run("delete from contasreceber where codrec = " + rec) && trocaRestante(work, bloco, nullptr);
-    });
+    }, Db::connection(), Db::kTransactionAttempts, kPadMoney);
     return resultado(tx, refused);
 }
 

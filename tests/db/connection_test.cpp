@@ -269,6 +269,34 @@ TEST_F(ConnectionTest, ConflictIsRetriedABoundedNumberOfTimes)
     EXPECT_EQ(attempts, 1);
 }
 
+// A unit asked to read committed rows does so, every attempt; the next unit is back at the
+// session's level: a row another connection commits meanwhile shows up only in the first case.
+TEST_F(ConnectionTest, IsolationHoldsForItsUnitOnly)
+{
+    db_->exec("create procedure conflito_uma_vez() begin if @vez is null then set @vez = 1;"
+              " signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock'; end if; end");
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::connection(), "other_desk");
+    ASSERT_TRUE(other.open()) << qPrintable(other.lastError().text());
+    QStringList seen;
+    const auto unit = [&other, &seen](Db::Work& w) {
+        QSqlQuery q(w.db());
+        if (!w.run(q, "select count(*) from item") || !q.next())
+            return false;
+        const int before = q.value(0).toInt();
+        QSqlQuery(other).exec("insert into item (nome) values ('DE OUTRA CONEXAO')");
+        if (!w.run(q, "select count(*) from item") || !q.next())
+            return false;
+        seen << (q.value(0).toInt() > before ? "committed" : "repeatable");
+        return w.run("call conflito_uma_vez()");
+    };
+    EXPECT_EQ(Db::transact(unit, Db::connection(), Db::kTransactionAttempts, Db::Isolation::ReadCommitted),
+              Db::TxResult::Committed);
+    EXPECT_EQ(Db::transact(unit), Db::TxResult::Committed);
+    EXPECT_EQ(seen, (QStringList{"committed", "committed", "repeatable"}));
+    EXPECT_EQ(db_->scalar("select count(*) from item where nome = 'DE OUTRA CONEXAO'").toInt(), 3);
+    other.close();
+}
+
 // The connection drops before the answer to COMMIT arrives: the user is told the result is
 // unknown (not "not saved"), and the connection is back for showing the current state.
 TEST_F(ConnectionTest, LostCommitIsReportedAsUnknown)
