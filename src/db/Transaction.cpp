@@ -19,18 +19,23 @@ QSet<QString>& busy()
 quint64 g_retries = 0;
 quint64 g_unwritten = 0;
 
-// On a Galera node, the last transaction this session wrote to the cluster; empty elsewhere
-// (a server without the cluster's functions, or with them switched off).
-QString lastWritten(QSqlDatabase& db)
+// Whether the connection is to a Galera node with replication on; asked once per connection name.
+bool onCluster(QSqlDatabase& db)
 {
-    static QHash<QString, bool> cluster;  // per connection name, asked once
+    static QHash<QString, bool> cluster;
     const QString name = db.connectionName();
     auto known = cluster.constFind(name);
     if (known == cluster.cend()) {
         QSqlQuery q(db);
         known = cluster.insert(name, q.exec(QStringLiteral("select @@wsrep_on")) && q.next() && q.value(0).toInt() == 1);
     }
-    if (!*known)
+    return *known;
+}
+
+// On a Galera node, the last transaction this session wrote to the cluster; empty elsewhere.
+QString lastWritten(QSqlDatabase& db)
+{
+    if (!onCluster(db))
         return {};
     QSqlQuery q(db);
     return q.exec(QStringLiteral("select wsrep_last_written_gtid()")) && q.next() ? q.value(0).toString() : QString();
@@ -92,7 +97,9 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
             db = connection();
         }
         // The level holds for the next transaction only; later ones are back at the session's.
-        if (isolation == Isolation::ReadCommitted)
+        // A cluster keeps repeatable read: units from several nodes under read committed were
+        // seen to leave a pad with two open remainders.
+        if (isolation == Isolation::ReadCommitted && db.isOpen() && !onCluster(db))
             QSqlQuery(db).exec(QStringLiteral("set transaction isolation level read committed"));
         if (!db.transaction()) {
             const QSqlError e = db.lastError();

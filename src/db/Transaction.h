@@ -63,7 +63,7 @@ private:
 // also locks the gaps between the rows a locking read finds, which keeps rows from appearing
 // there; read committed locks only the rows found, for units already kept apart by a row they all
 // lock first (a pad's money writes lock the pad), where those gap locks only make units on
-// neighbouring rows deadlock.
+// neighbouring rows deadlock. A Galera node always runs repeatable read.
 enum class Isolation { RepeatableRead, ReadCommitted };
 
 // Runs the unit in one transaction on the connection (the shared one by default).
