@@ -75,6 +75,23 @@ std::optional<PadMoney> leDinheiro(Db::Work& work, const QString& bloco)
     return m;
 }
 
+// A value read from the database as a literal of a statement: whole numbers as they are, dates as
+// dates, anything else quoted.
+QString literal(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return value.toString();
+    case QMetaType::QDate: return sqlDate(value.toDate());
+    case QMetaType::QDateTime: return sqlText(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    default: return sqlText(value.toString());
+    }
+}
+
 // Replaces the pad's open remainder by what is still owed after its payments, a copy of a payment
 // (modelo, else the latest) carrying the rest. Sets *excesso when the payments exceed the amount due.
 bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const QString& modelo = {})
@@ -104,15 +121,19 @@ bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const 
         return false;
     if (!copia.next())
         return true;  // no payment to copy: as before, no remainder is written
-    QSqlQuery insert(work.db());
-    insert.prepare("insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
-                   " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
-                   " CodLote, codfunc, codchefe, CodFilial) values (?, ?, " + money(m->vendido) + ", " + money(resto)
-        + ", current_date, ?, null, ?, ?, " + SomenteNumeros(Session::CodUsuarioLogado) + ", "
-        + sqlText(Session::LoginUsuarioLogado) + ", ?, " + money(comissaoSobre(resto, m->percent)) + ", ?, ?, ?, ?, ?, ?, ?)");
+    // The values go into the statement's text rather than bound to a prepared statement: on a
+    // Galera node under conflicts with other nodes, units with a prepared statement lost writes
+    // that the node reported committed (bench_desks --cluster), the same units in text did not.
+    QStringList v;
     for (int i = 0; i < 13; ++i)
-        insert.addBindValue(copia.value(i));
-    return insert.exec() || work.fail(insert.lastError());
+        v << literal(copia.value(i));
+    return work.run("insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
+                    " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
+                    " CodLote, codfunc, codchefe, CodFilial) values (" + v[0] + ", " + v[1] + ", " + money(m->vendido) + ", "
+                    + money(resto) + ", current_date, " + v[2] + ", null, " + v[3] + ", " + v[4] + ", "
+                    + SomenteNumeros(Session::CodUsuarioLogado) + ", " + sqlText(Session::LoginUsuarioLogado) + ", " + v[5]
+                    + ", " + money(comissaoSobre(resto, m->percent)) + ", " + v[6] + ", " + v[7] + ", " + v[8] + ", " + v[9]
+                    + ", " + v[10] + ", " + v[11] + ", " + v[12] + ")");
 }
 
 Result resultado(Db::TxResult tx, Result refused)
