@@ -220,7 +220,7 @@ std::optional<Fixture> makeFixture(int desks, int acts)
 struct Act {
     Kind kind = NewCustomer;
     double ms = 0;
-    QString outcome;  // "done", "refused" (a conflict the user was told about), "failed" (the database refused)
+    QString outcome;  // "done", "refused" (a conflict the user was told about), "failed" (the database refused), "uncertain" (told it may or may not be written)
     QJsonObject facts;  // what the act wrote or why it was refused, for the check afterwards
 };
 
@@ -389,8 +389,9 @@ private:
         case CardSettlement::Outcome::AboveOwed:
         case CardSettlement::Outcome::Gone:
         case CardSettlement::Outcome::IsRemainder: a.outcome = "refused"; break;
-        case CardSettlement::Outcome::Failed:
-        case CardSettlement::Outcome::Unknown: a.outcome = "failed"; break;
+        case CardSettlement::Outcome::Failed: a.outcome = "failed"; break;
+        // The user was told it may or may not be written: either is right afterwards.
+        case CardSettlement::Outcome::Unknown: a.outcome = "uncertain"; break;
         }
         a.facts["result"] = int(r.outcome);
     }
@@ -576,7 +577,7 @@ struct Checker {
         std::fprintf(stderr, "bench: %s\n", qPrintable(what));
     }
 
-    void check(const Act& a, const QSet<qint64>& undone, const QSet<qint64>& cancelled)
+    void check(const Act& a, const QSet<qint64>& undone, const QSet<qint64>& maybeUndone, const QSet<qint64>& cancelled)
     {
         const QJsonObject& f = a.facts;
         const QString name = QString::fromLatin1(kKindNames[a.kind]);
@@ -615,8 +616,9 @@ struct Checker {
                 const bool there = scalar("select count(*) from contasreceber where codbloco = " + n(f["pad"].toInt())
                                           + " and vlliq = " + cents + " and " + Receivables::isPadPayment() + " and "
                                           + Receivables::isActive()).toInt() == 1;
-                const bool wasUndone = undone.contains(f["pad"].toInteger() * 1000000 + f["cents"].toInteger());
-                if (there == wasUndone)
+                const qint64 key = f["pad"].toInteger() * 1000000 + f["cents"].toInteger();
+                const bool wasUndone = undone.contains(key);
+                if (there == wasUndone && !maybeUndone.contains(key))
                     fault(lost, "payment of " + cents + " on pad " + n(f["pad"].toInt()) + (wasUndone ? " still there after its undo" : " is missing"));
             } else if (a.outcome == "refused" && f["owed"].toInteger() >= f["cents"].toInteger()) {
                 fault(unexplained, "payment of " + cents + " refused while " + n(f["owed"].toInteger()) + " cents were owed");
@@ -740,7 +742,7 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
 
     QList<double> times[KindCount];
     QMap<QString, int> outcomes, done[KindCount];
-    QSet<qint64> undone, cancelled;
+    QSet<qint64> undone, maybeUndone, cancelled;
     int played = 0;
     for (const Act& a : all) {
         outcomes[a.outcome]++;
@@ -752,6 +754,8 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
         const qint64 key = a.facts["cents"].toInteger() + 1000000 * (a.kind == KitCancel ? a.facts["kit"].toInteger() : a.facts["pad"].toInteger());
         if (a.outcome == "done" && a.kind == UndoPayment)
             undone << key;
+        if (a.outcome == "uncertain" && a.kind == UndoPayment)
+            maybeUndone << key;
         if (a.outcome == "done" && a.kind == KitCancel)
             cancelled << key;
     }
@@ -764,12 +768,13 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
     std::printf("retries after a deadlock or conflict: %llu ; COMMITs a node answered without counting the write (told to the user as unknown): %llu\n",
                 static_cast<unsigned long long>(retries), static_cast<unsigned long long>(unwritten));
     std::printf("acts done: %d, refused to the user (another desk came first): %d, failed (database error shown): %d,"
-                " skipped: %d\n",
-        outcomes.value("done"), outcomes.value("refused"), outcomes.value("failed"), outcomes.value("skipped"));
+                " uncertain (the user told to look whether it was written): %d, skipped: %d\n",
+        outcomes.value("done"), outcomes.value("refused"), outcomes.value("failed"), outcomes.value("uncertain"),
+        outcomes.value("skipped"));
 
     Checker checker;
     for (const Act& a : all)
-        checker.check(a, undone, cancelled);
+        checker.check(a, undone, maybeUndone, cancelled);
     // Each kit's balance is what it was less its active payments.
     for (int kit : fixture->kits) {
         const QVariant ok = scalar("select k.vlrepasse + ifnull((select sum(r.vlliq) from contasreceber r where r.codclientekit ="
