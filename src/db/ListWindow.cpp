@@ -1,5 +1,6 @@
 #include "db/ListWindow.h"
 
+#include "db/SqlHelpers.h"
 #include "db/StoredColumn.h"
 
 #include <QFutureWatcher>
@@ -19,7 +20,6 @@ using ListKeys::KeysResult;
 using ListKeys::readKeys;
 using StatementParts::bindParams;
 using StatementParts::expressionOf;
-using StatementParts::keyLiteral;
 using StatementParts::orderReadsTables;
 using StatementParts::Statement;
 using StatementParts::statementText;
@@ -309,7 +309,7 @@ std::unique_ptr<QSqlQuery> Dataset::Window::firstRows(const Plan& p, const Runne
     bool nullKey = false;
     while (!nullKey && keys->next()) {
         nullKey = keys->value(0).isNull();
-        literals << keyLiteral(keys->value(0));
+        literals << sqlLiteral(keys->value(0));
     }
     keys.reset();  // its result is let go before the next statement
     if (nullKey)
@@ -556,7 +556,7 @@ bool Dataset::Window::readRows(Dataset& d, int begin, int end, QSqlError* error)
         if (w.rows.contains(p))
             continue;
         wanted.insert(w.keys[p].toString(), p);
-        literals << keyLiteral(w.keys[p]);
+        literals << sqlLiteral(w.keys[p]);
     }
     if (literals.isEmpty())
         return true;

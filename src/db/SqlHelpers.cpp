@@ -130,6 +130,24 @@ QString sqlDate(const QDate& date)
     return date.isValid() ? "'" + date.toString("yyyyMMdd") + "'" : QStringLiteral("NULL");
 }
 
+QString sqlLiteral(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("null");
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Char:
+        return QString::number(v.toLongLong());
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::UChar:
+        return QString::number(v.toULongLong());
+    case QMetaType::QDate:
+        return sqlText(v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return sqlText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    default:
+        return sqlText(v.toString());
+    }
+}
+
 QString conversionErrorMessage(const QString& text, bool isDate)
 {
     return isDate ? QStringLiteral("'%1' não é uma data válida").arg(text)

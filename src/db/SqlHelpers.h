@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // The only ways a user's input reaches SQL text: a quoted text, a code (SomenteNumeros, in
@@ -46,6 +47,10 @@ double amountValue(const QString& sqlNumber);
 
 // 'yyyymmdd', quoted; an invalid date gives NULL.
 QString sqlDate(const QDate& date);
+
+// A value read from the database as a literal of a statement again: whole numbers as they are,
+// dates and everything else quoted, NULL as null. Never for what a user typed.
+QString sqlLiteral(const QVariant& value);
 
 // The Portuguese message for a date or number that cannot be read.
 QString conversionErrorMessage(const QString& text, bool isDate);

@@ -268,23 +268,6 @@ bool orderReadsTables(const Statement& st)
     return true;
 }
 
-// A key as a literal of a statement: numbers as they are, everything else quoted.
-QString keyLiteral(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Char:
-        return QString::number(v.toLongLong());
-    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort: case QMetaType::UChar:
-        return QString::number(v.toULongLong());
-    case QMetaType::QDate:
-        return sqlText(v.toDate().toString(Qt::ISODate));
-    case QMetaType::QDateTime:
-        return sqlText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    default:
-        return sqlText(v.toString());
-    }
-}
-
 // Binds the named parameters the text uses.
 void bindParams(QSqlQuery& q, const QString& text, const QVariantHash& params)
 {

@@ -40,8 +40,6 @@ QString expressionOf(const Statement& st, const QString& name);
 // the keys are read in that order without the select list.
 bool orderReadsTables(const Statement& st);
 
-// A key as a literal of a statement: numbers as they are, everything else quoted.
-QString keyLiteral(const QVariant& v);
 
 // Binds the named parameters the text uses.
 void bindParams(QSqlQuery& q, const QString& text, const QVariantHash& params);

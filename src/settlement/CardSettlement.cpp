@@ -75,23 +75,6 @@ std::optional<PadMoney> leDinheiro(Db::Work& work, const QString& bloco)
     return m;
 }
 
-// A value read from the database as a literal of a statement: whole numbers as they are, dates as
-// dates, anything else quoted.
-QString literal(const QVariant& value)
-{
-    if (value.isNull())
-        return QStringLiteral("null");
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return value.toString();
-    case QMetaType::QDate: return sqlDate(value.toDate());
-    case QMetaType::QDateTime: return sqlText(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    default: return sqlText(value.toString());
-    }
-}
-
 // Replaces the pad's open remainder by what is still owed after its payments, a copy of a payment
 // (modelo, else the latest) carrying the rest. Sets *excesso when the payments exceed the amount due.
 bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const QString& modelo = {})
@@ -126,7 +109,7 @@ bool trocaRestante(Db::Work& work, const QString& bloco, qint64* excesso, const 
     // that the node reported committed (bench_desks --cluster), the same units in text did not.
     QStringList v;
     for (int i = 0; i < 13; ++i)
-        v << literal(copia.value(i));
+        v << sqlLiteral(copia.value(i));
     return work.run("insert into contasreceber (parcela, codcli, vltotal, vlliq, dtfaturamento, dtvencimento, dtquitacao,"
                     " moeda, historico, codusur, nomeusur, codconta, vlcomissaocliente, numficha, dtlancamento, codbloco,"
                     " CodLote, codfunc, codchefe, CodFilial) values (" + v[0] + ", " + v[1] + ", " + money(m->vendido) + ", "
