@@ -135,7 +135,7 @@ void reportOpenFailure()
     else
         reportError(e.nativeErrorCode() == QLatin1String("session")
                         ? QStringLiteral("A sessão do banco de dados não pôde ser ajustada; o programa não trabalha com ela.")
-                        : errorText(e),
+                        : userMessage(e),
                     errorText(e));
 }
 
@@ -186,19 +186,48 @@ QString errorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.te
 
 namespace {
 
-// The server's refusals of a value the user typed, said in Portuguese (the server's own text goes
-// along as the detail); empty for every other error.
-QString typedValueRefusal(const QSqlError& e)
+// The server's refusals said in Portuguese (the server's own text goes along as the detail). A
+// message our own triggers raise (SQLSTATE 45000) is already the user's text.
+QString portugueseMessage(const QSqlError& e)
 {
-    static const QRegularExpression column(QStringLiteral("column '([^']+)'"));
+    static const QRegularExpression column(QStringLiteral("column '([^']+)'"), QRegularExpression::CaseInsensitiveOption);
     const QString name = column.match(errorText(e)).captured(1);
     const QString field = name.isEmpty() ? QString() : QStringLiteral(" no campo %1").arg(name);
-    const QString code = e.nativeErrorCode();
-    if (code == QLatin1String("1264"))
+    const int code = e.nativeErrorCode().toInt();
+    switch (code) {
+    case 1644:
+        return errorText(e);
+    case 1264:
         return QStringLiteral("O valor informado%1 está fora do limite que pode ser gravado.").arg(field);
-    if (code == QLatin1String("1406"))
+    case 1406:
         return QStringLiteral("O texto informado%1 é mais longo do que pode ser gravado.").arg(field);
-    return {};
+    case 1048:
+        return name.isEmpty() ? QStringLiteral("Um campo obrigatório ficou em branco e nada foi gravado.")
+                              : QStringLiteral("O campo %1 é obrigatório e nada foi gravado.").arg(name);
+    case 1062:
+        return QStringLiteral("Já existe um registro com este valor e nada foi gravado.");
+    case 1451:
+        return QStringLiteral("Este registro é usado em outros cadastros e não pode ser excluído nem alterado.");
+    case 1452:
+        return QStringLiteral("O registro informado não existe mais no banco de dados e nada foi gravado.");
+    case 1205:
+        return QString::fromUtf8(kConflictMessage);
+    case 1045:
+        return QStringLiteral("O servidor recusou o usuário ou a senha do banco de dados. Verifique a configuração da conexão.");
+    case 1049:
+        return QStringLiteral("O banco de dados configurado não existe no servidor. Verifique a configuração da conexão.");
+    case 1044:
+    case 1142:
+    case 1143:
+    case 1227:
+        return QStringLiteral("O usuário do banco de dados não tem permissão para esta operação.");
+    case 1054:
+    case 1146:
+        return QStringLiteral("O banco de dados não tem a estrutura que esta versão do programa espera. "
+                              "Atualize-o (ventora-db upgrade).");
+    default:
+        return QStringLiteral("O banco de dados recusou a operação.");
+    }
 }
 
 }  // namespace
@@ -209,8 +238,7 @@ QString userMessage(const QSqlError& e)
         return QString::fromUtf8(kNoConnectionMessage);
     if (isRetryable(e))
         return QString::fromUtf8(kConflictMessage);
-    const QString refusal = typedValueRefusal(e);
-    return refusal.isEmpty() ? errorText(e) : refusal;
+    return portugueseMessage(e);
 }
 
 QString userDetail(const QSqlError& e)

@@ -83,8 +83,8 @@ bool isRetryable(const QSqlError& e);
 // The server's or driver's own text of an error.
 QString errorText(const QSqlError& e);
 // The text the user reads for an error: the Portuguese connection message when the server is out
-// of reach, the conflict message for a deadlock that outlasted its retries, a refused typed value
-// said in Portuguese, the server's message otherwise.
+// of reach, the conflict message for a deadlock that outlasted its retries, the server's refusals
+// said in Portuguese (a message our own triggers raise as it stands). Never the server's English.
 QString userMessage(const QSqlError& e);
 // What goes with userMessage() as the detail: the server's own text when the message is not it.
 QString userDetail(const QSqlError& e);

@@ -171,7 +171,7 @@ bool Dataset::writeNow(Pending& p)
         fail(error);
         return false;
     case Write::Handled:
-        lastError_ = Db::errorText(error);
+        lastError_ = Db::userMessage(error);
         return false;
     case Write::Conflict:
         fail(conflictMessage());

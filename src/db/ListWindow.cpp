@@ -76,7 +76,7 @@ std::unique_ptr<QSqlQuery> Dataset::Window::run(Dataset& d, const QString& text,
     if (!d.db_.isOpen() && d.db_.connectionName() == Db::kConnectionName && !Db::open()) {
         const QSqlError e = Db::lastOpenError();
         const bool lost = !e.isValid() || Db::isConnectionLost(e);
-        const QString message = lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::errorText(e);
+        const QString message = lost ? QString::fromUtf8(Db::kNoConnectionMessage) : Db::userMessage(e);
         if (report)
             d.fail(message, Db::errorText(e));
         else
@@ -94,7 +94,7 @@ std::unique_ptr<QSqlQuery> Dataset::Window::run(Dataset& d, const QString& text,
         if (report)
             d.fail(q->lastError());
         else
-            d.lastError_ = Db::errorText(q->lastError());
+            d.lastError_ = Db::userMessage(q->lastError());
         return nullptr;
     }
     return q;

@@ -334,7 +334,7 @@ std::optional<int> adicionaTroca(const Exchange& e)
     }.join('\n');
     QSqlQuery q(Db::connection());
     if (!q.exec(sql)) {
-        Db::reportError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        Db::reportError(q.lastError(), Db::connection());
         return std::nullopt;
     }
     return q.lastInsertId().toInt();

@@ -177,7 +177,8 @@ TEST_F(Login, SameLoginTwiceEachPasswordFindsItsUser)
     database().exec("alter table cadusuario add unique key uq_cadusuario_login (login)");
 }
 
-// When the first query cannot reach the server, the database's own message is all the user sees.
+// When the server refuses the configured account, the user reads why in Portuguese; the server's
+// own text goes along as the detail.
 TEST_F(Login, UnreachableServerShowsTheDatabasesError)
 {
     messages->expectErrors(1);
@@ -191,7 +192,8 @@ TEST_F(Login, UnreachableServerShowsTheDatabasesError)
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(messages->shown().size(), 1) << qPrintable(messages->texts().join(" | "));
     EXPECT_EQ(messages->last()->icon, Messages::Icon::Error);
-    EXPECT_TRUE(messages->lastText().contains("Access denied")) << qPrintable(messages->lastText());
+    EXPECT_TRUE(messages->lastText().startsWith("O servidor recusou o usuário ou a senha")) << qPrintable(messages->lastText());
+    EXPECT_TRUE(messages->last()->detail.contains("Access denied")) << qPrintable(messages->last()->detail);
     ASSERT_TRUE(Db::open());
 }
 

@@ -196,10 +196,13 @@ TEST(ConnectionErrors, WhichCodesMeanTheConnectionIsGone)
     }
 }
 
-// A value the server refuses because of what the user typed is said in Portuguese, naming the
-// field; the server's own text goes along as the detail.
-TEST_F(ConnectionTest, TypedValueTheServerRefusesIsSaidInPortuguese)
+// The server's refusals reach the user in Portuguese, naming the field where the server does; the
+// server's own text goes along as the detail. A message raised by our own triggers is shown as it
+// stands.
+TEST_F(ConnectionTest, ServerRefusalsAreSaidInPortuguese)
 {
+    db_->exec("create trigger item_guard before delete on item for each row "
+              "signal sqlstate '45000' set message_text = 'Itens não podem ser excluídos.'");
     const struct {
         const char* sql;
         const char* message;
@@ -208,14 +211,23 @@ TEST_F(ConnectionTest, TypedValueTheServerRefusesIsSaidInPortuguese)
             "O valor informado no campo qt está fora do limite que pode ser gravado."},
         {"insert into item (nome, qt) values ('UM NOME QUE PASSA DOS TRINTA CARACTERES', 1)",
             "O texto informado no campo nome é mais longo do que pode ser gravado."},
+        {"insert into item (nome, qt) values (null, 1)", "O campo nome é obrigatório e nada foi gravado."},
+        {"insert into item (id, nome) values (1, 'X')", "Já existe um registro com este valor e nada foi gravado."},
+        {"update item_que_nao_existe set qt = 1",
+            "O banco de dados não tem a estrutura que esta versão do programa espera. Atualize-o (ventora-db upgrade)."},
+        {"update item set qt = 1 whre id = 1", "O banco de dados recusou a operação."},
+        {"delete from item where id = 1", "Itens não podem ser excluídos."},
     };
     for (const auto& c : cases) {
         errors_.clear();
         EXPECT_FALSE(Db::runInTransaction(QStringList {c.sql}));
         ASSERT_EQ(errors_.size(), 1) << c.sql;
-        EXPECT_EQ(errors_[0].message, c.message);
-        EXPECT_FALSE(errors_[0].detail.isEmpty()) << c.sql;
+        EXPECT_EQ(errors_[0].message, QString::fromUtf8(c.message)) << c.sql;
+        // The detail is the server's text whenever the message is not.
+        EXPECT_EQ(errors_[0].detail.isEmpty(), errors_[0].message == QString::fromUtf8(c.message)
+                                                   && QByteArray(c.sql).startsWith("delete")) << c.sql;
     }
+    EXPECT_EQ(db_->scalar("select count(*) from item").toInt(), 40);
 }
 
 // ---------------------------------------------------------------- transactions

@@ -330,6 +330,6 @@ TEST_F(WindowTest, SearchOfALongListSupersedesTheOneInFlight)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isSearching(); }, 5000));
     EXPECT_FALSE(ds.isActive());
     ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_.first().contains("nada")) << qPrintable(errors_.first());
+    EXPECT_TRUE(errors_.first().startsWith("O banco de dados não tem a estrutura")) << qPrintable(errors_.first());
     EXPECT_EQ(ds.lastError(), errors_.first());
 }
