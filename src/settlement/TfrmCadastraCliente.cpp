@@ -200,14 +200,16 @@ void TfrmCadastraCliente::btnSalvarClick()
     }
     if (edtcodmunicipio->text().trimmed().size() < 5 && !lookupMunicipality(*tblCliente, edtcodmunicipio->text(), this))
         return;
-    if (code.isEmpty()) {
-        const QString uf = tblCliente->value(QStringLiteral("uf")).toString();
-        if (uf.isEmpty())
-            Messages::warning(QStringLiteral("Favor Informar UF"));
-        tblCliente->setValue(QStringLiteral("codintcli"), CustomerCodes::generate(uf, codcli));
+    const QString uf = tblCliente->value(QStringLiteral("uf")).toString();
+    if (code.isEmpty() && uf.isEmpty())
+        Messages::warning(QStringLiteral("Favor Informar UF"));
+    // Another desk may save a customer with the same code between the check and the write: a
+    // generated code moves on to the next free one, a typed one is refused.
+    switch (CustomerCodes::post(*tblCliente, uf, codcli)) {
+    case CustomerCodes::Save::Saved: break;
+    case CustomerCodes::Save::CodeTaken: Messages::warning(kCodigoEmUso); return;
+    case CustomerCodes::Save::Failed: return;  // the database's message was shown; still registering
     }
-    if (!tblCliente->post())
-        return;  // the database's message was shown; the customer stays in registering
     novoCodcli_.clear();
     registrando(false);
     tblCliente->refresh();

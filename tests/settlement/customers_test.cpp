@@ -3,6 +3,7 @@
 
 #include "settlement_fixture.h"
 
+#include "support/SameMoment.h"
 #include "ui/DbWidgets.h"
 
 #include <QComboBox>
@@ -97,6 +98,38 @@ TEST_F(Settlement, FieldRegistrationCancelRemovesOnlyTheRowItsNovoMade)
                     c.click("btnSair");
                 });
             EXPECT_FALSE(p.isOpen()) << "leaving the registration closes the search";
+        });
+}
+
+// Another desk saving the code this one is about to make: this customer takes the next one, and
+// the user is told nothing.
+TEST_F(Settlement, FieldRegistrationMovesPastACodeAnotherDeskSavedMeanwhile)
+{
+    addCustomer("CLIENTE ANTIGO", "PE1", "PE");
+    addPad(1, 1);
+    open();
+    messages->answerInput(std::nullopt);
+    driveModal([&] { settlePad(0); },
+        [&](ScreenDriver& p) {
+            driveModal([&] { p.click("btnNovo"); },
+                [&](ScreenDriver& c) {
+                    c.click("btnNovo");
+                    const int novo = lastId("cadcliente", "codcli");
+                    c.type("edtcliente", "joana darc");
+                    c.type("edtuf", "pe");
+                    OtherCopy copy(database().params(),
+                        "insert into cadcliente (codintcli, cliente, uf, codfilial) values ('PE2', 'DA OUTRA COPIA', 'PE', 1)");
+                    ASSERT_TRUE(copy.error().isEmpty()) << qPrintable(copy.error());
+                    messages->answer(Button::No);  // no municipality 0: not searched now
+                    c.click("btnSalvar");
+                    EXPECT_TRUE(copy.finish());
+                    settle();
+                    EXPECT_EQ(database().scalar(QString("select codintcli from cadcliente where codcli = %1").arg(novo))
+                                  .toString().toStdString(), "PE3");
+                    EXPECT_EQ(messages->errorCount(), 0);
+                    EXPECT_FALSE(p.isOpen()) << "saved: the search closed";
+                    c.click("btnSair");
+                });
         });
 }
 
