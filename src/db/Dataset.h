@@ -91,12 +91,13 @@ public:
 
     // ---- Lifecycle. open() returns false with lastError() set when the server refuses.
     bool open();
-    // Opens the SQL text again as a new search of the same list, for a search box. A list now read
-    // by window keeps showing its rows while the new search's first rows are read on a connection
-    // of its own, then shows them (afterOpen; a refusal is reported and closes the list, as an
-    // opening's would); a newer search, open or close supersedes it, whose rows are then never
-    // shown. Anything that needs the rows (recordCount, locate, an edit) waits for it. Any other
-    // list opens at once; false when that opening failed.
+    // Opens the SQL text again as a new search of the same list, for a search box. An open list
+    // keeps showing its rows while the new search's first rows (all of them, for a list read
+    // whole) are read on a connection of its own, then shows them (afterOpen; a refusal is
+    // reported and closes the list, as an opening's would); a newer search, open or close
+    // supersedes it, whose rows are then never shown. Anything that needs the rows (recordCount,
+    // locate, an edit) waits for it. A closed list, or a short one the search may make long, opens
+    // at once; false when that opening failed.
     bool search();
     bool isSearching() const;  // a search's first rows are on their way
     // The statements the last opening ran to show its first rows (the list's whole statement

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 
+#include <limits>
+
 // How a long list is read by window: see ListWindow.h.
 
 using ListKeys::backgroundReaders;
@@ -299,6 +301,8 @@ bool Dataset::Window::keysWithColumns(Dataset& d, const QList<int>& indexes)
 
 std::unique_ptr<QSqlQuery> Dataset::Window::firstRows(const Plan& p, const Runner& run)
 {
+    if (p.whole)
+        return run(p.text, false, true);
     const QString limit = QStringLiteral("\nlimit %1").arg(p.rows);
     if (p.keyExpression.isEmpty() || !p.keyUnique)
         return run(p.text + limit, false, true);
@@ -747,9 +751,21 @@ bool Dataset::Window::search(Dataset& d)
 {
     Window& w = *d.win_;
     Plan p;
-    // Only a list now read by window goes on showing its rows meanwhile; any other opens at once.
-    if (!w.active || d.isEditing() || !plan(d, &p) || p.keyExpression.isEmpty())
+    if (!d.isActive() || d.isEditing())
         return d.open();
+    // A list now read by window reads the new search's first window meanwhile, a list read whole
+    // (a grouped report, say) the whole of it; a short list that the new search may make long
+    // opens at once.
+    const bool windowed = plan(d, &p) && !p.keyExpression.isEmpty();
+    if (windowed && !w.active)
+        return d.open();
+    if (!windowed) {
+        p = Plan();
+        p.text = statementText(d.sql_);
+        p.params = d.params_;
+        p.rows = std::numeric_limits<int>::max();
+        p.whole = true;
+    }
     d.lastError_.clear();
     // The readings of the list on screen, and an older search, are of no use any more.
     supersede(d);

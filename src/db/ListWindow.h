@@ -74,6 +74,7 @@ struct Dataset::Window {
         QString keyExpression;  // the key as the statement's tables name it
         bool keyUnique = false;
         int rows = 0;           // a window's worth
+        bool whole = false;     // a list read whole: its statement as it stands, every row
     };
     // The first rows of a search, read on a connection of its own.
     struct FirstWindow {

@@ -244,13 +244,15 @@ bool VendasPorRotaForm::carregaLista()
     }
     const QString coluna = rgData->itemIndex() == 1 ? QStringLiteral("dtvolta") : QStringLiteral("dtsaida");
     const QString padrao = sqlLike(edtPesquisa->text());
+    // Once open, the list and the chart are read again in the background, side by side: typing
+    // goes on while the period's pads are added up, and a newer letter stops the older reading.
     qryLista->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamento));
-    if (!qryLista->open())
+    if (!qryLista->search())
         return false;
     if (qryGrafico) {
         qryGrafico->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamentoGrafico,
                                            QStringLiteral("cadfunc.codfunc, ")));
-        if (!qryGrafico->open())
+        if (!qryGrafico->search())
             return false;
     }
     FormataCamposValor(this);

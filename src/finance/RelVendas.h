@@ -64,7 +64,8 @@ public:
     Dataset* lista() const { return qryLista; }
     GraficoVendas* grafico() const { return grafico_; }
 
-    // Reads the period again; a date that cannot be read is refused and the list stays as it was.
+    // Reads the period again (in the background once the list is open); a date that cannot be read
+    // is refused and the list stays as it was.
     bool carregaLista();
     // Prints the list (and the chart, when "Imprimir gráfico" is checked) to the preview.
     void btnImprimirClick();

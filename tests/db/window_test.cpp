@@ -281,6 +281,38 @@ TEST_F(WindowTest, FilteredListReadAgainShowsWhatTheServerHoldsNow)
     EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
 }
 
+// A report read whole (grouped, without a key) is searched again the same way: its rows stay on
+// screen while the new ones are added up, and a newer search stops the older one.
+TEST_F(WindowTest, SearchOfAListReadWholeSupersedesTheOneInFlight)
+{
+    const QString grouped = "select grupo, count(*) as n from item %1 group by grupo order by grupo";
+    Dataset ds;
+    ds.setSql(grouped.arg(""));
+    ASSERT_TRUE(ds.open()) << qPrintable(ds.lastError());
+    ASSERT_FALSE(ds.isWindowed());
+    ASSERT_EQ(ds.recordCount(), 7);
+    int opened = 0;
+    QObject::connect(&ds, &Dataset::afterOpen, [&opened] { ++opened; });
+
+    QElapsedTimer clock;
+    clock.start();
+    ds.setSql(grouped.arg("where sleep(0.001) = 0"));  // a moment per row: about 3 s
+    ASSERT_TRUE(ds.search());
+    EXPECT_TRUE(ds.isSearching());
+    EXPECT_EQ(ds.valueAt(6, ds.fieldIndex("grupo")).toInt(), 6) << "the list on screen stays";
+    ds.setSql(grouped.arg("where grupo = 2"));
+    ASSERT_TRUE(ds.search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.isSearching(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 1500) << "the newer search did not wait for the older one";
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value("grupo").toInt(), 2);
+    EXPECT_EQ(ds.value("n").toInt(), db_->scalar("select count(*) from item where grupo = 2").toInt());
+    QTest::qWait(int(qMax<qint64>(0, 3300 - clock.elapsed())));
+    EXPECT_EQ(opened, 1) << "the older search's rows were never shown";
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join('\n'));
+}
+
 // A search box searches a long list again at each keystroke: a newer search does not wait for the
 // one in flight, only the newer one's rows are ever shown, and a refused search is still told.
 TEST_F(WindowTest, SearchOfALongListSupersedesTheOneInFlight)

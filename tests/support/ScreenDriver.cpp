@@ -64,8 +64,13 @@ void ScreenDriver::type(const QString& name, const QString& text)
             QTest::sendKeyEvent(QTest::Click, target, code, QString(ch), Qt::NoModifier);
         }
     }
-    // A search of a long list is read in the background: its rows are on screen before the next
-    // step, as the user would see them.
+    waitForSearches();
+}
+
+void ScreenDriver::waitForSearches() const
+{
+    // A search is read in the background: its rows are on screen before the next step, as the
+    // user would see them.
     const auto lists = screen_ ? screen_->findChildren<Dataset*>() : QList<Dataset*>();
     QElapsedTimer waited;
     waited.start();
@@ -88,12 +93,14 @@ QString ScreenDriver::label(const QString& name) const { return find<QLabel>(nam
 
 int ScreenDriver::rowCount(const QString& viewName) const
 {
+    waitForSearches();
     const QAbstractItemModel* model = find<QAbstractItemView>(viewName)->model();
     return model ? model->rowCount() : 0;
 }
 
 QString ScreenDriver::cell(const QString& viewName, int row, int column) const
 {
+    waitForSearches();
     const QAbstractItemModel* model = find<QAbstractItemView>(viewName)->model();
     if (!model)
         return {};

@@ -23,6 +23,8 @@ public:
     // Lets the screen's lists finish reading their keys and counts in the background (what a
     // person sees a moment after the first rows).
     void waitForLists();
+    // Until no search of the screen's lists is in flight (reading a grid waits for it).
+    void waitForSearches() const;
     QWidget* screen() const { return screen_; }
     // False once the screen was closed and freed.
     bool isOpen() const { return screen_ && screen_->isVisible(); }
