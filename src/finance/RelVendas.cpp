@@ -49,7 +49,7 @@ const QList<std::pair<const char*, const char*>> kSomas = {
 }  // namespace
 
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento, const QString& colunas)
+                        const QString& agrupamento, const QString& colunas, Somas somas)
 {
     // The period's pads are added up per route and seller first; the routes' totals are then added
     // up from those few rows, which gives the same sums as adding up the pads one by one. The pads
@@ -57,6 +57,8 @@ QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate&
     // pads the server would otherwise read the whole table.
     QStringList porVendedor, porRota;
     for (const auto& [nome, expressao] : kSomas) {
+        if (somas == Somas::SoTotal && qstrcmp(nome, "vltotal") != 0)
+            continue;
         porVendedor << QStringLiteral("sum(%1) as %2").arg(QLatin1String(expressao), QLatin1String(nome));
         porRota << QStringLiteral("sum(blocos.%1) as %1").arg(QLatin1String(nome));
     }
@@ -251,7 +253,7 @@ bool VendasPorRotaForm::carregaLista()
         return false;
     if (qryGrafico) {
         qryGrafico->setSql(instrucaoVendas(coluna, de, ate, condicaoPesquisa(padrao), layout_.agrupamentoGrafico,
-                                           QStringLiteral("cadfunc.codfunc, ")));
+                                           QStringLiteral("cadfunc.codfunc, "), Somas::SoTotal));
         if (!qryGrafico->search())
             return false;
     }

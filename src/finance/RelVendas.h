@@ -46,8 +46,11 @@ struct LayoutVendas {
 // in the period, added up per route; `pesquisa` is the search condition (" and ..." on cadrotavenda
 // and cadfunc), `agrupamento` the closing group by and `colunas` columns read besides the totals
 // (each followed by ", ").
+// Every sum of the report, or the total alone (what the chart draws: a third of the server's work
+// left out at each keystroke).
+enum class Somas { Todas, SoTotal };
 QString instrucaoVendas(const QString& colunaData, const QDate& de, const QDate& ate, const QString& pesquisa,
-                        const QString& agrupamento, const QString& colunas = {});
+                        const QString& agrupamento, const QString& colunas = {}, Somas somas = Somas::Todas);
 
 // The sales report: titles on line 4 of the first page, then three lines a row (values,
 // separator, a blank) from line 6, a new page when the line passes 63. The heading of every page
