@@ -41,6 +41,7 @@
 #include <QThread>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -528,8 +529,9 @@ int runDesk(int desk, int desks, int acts, const Fixture& f, qint64 startAt)
         QJsonObject o{{"kind", int(a.kind)}, {"ms", a.ms}, {"outcome", a.outcome}, {"facts", a.facts}};
         std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     }
-    std::printf("{\"retries\": %llu, \"unwritten\": %llu}\n", static_cast<unsigned long long>(Db::transactionRetries()),
-                static_cast<unsigned long long>(Db::unwrittenCommits()));
+    std::printf("{\"retries\": %llu, \"unwritten\": %llu, \"dropped\": %llu}\n",
+                static_cast<unsigned long long>(Db::transactionRetries()), static_cast<unsigned long long>(Db::unwrittenCommits()),
+                static_cast<unsigned long long>(Db::droppedCommits()));
     std::fflush(stdout);
     return 0;
 }
@@ -569,7 +571,46 @@ QString loadAverage()
 // Whether the row the act names is as the act left it. Empty when so, otherwise what is wrong.
 struct Checker {
     int lost = 0, unexplained = 0;
+    int uncertainWritten = 0, uncertainNotWritten = 0;  // of the acts told uncertain, found so afterwards
     QMap<int, int> linkedBy;  // pad: customer whose link was reported done
+
+    // Whether an act told to the user as uncertain is in the database; nothing when that cannot
+    // be told apart (a payment undone later, a customer's code).
+    static std::optional<bool> written(const Act& a, const QSet<qint64>& undone, const QSet<qint64>& maybeUndone,
+                                       const QSet<qint64>& cancelled)
+    {
+        const QJsonObject& f = a.facts;
+        const QString cents = FixedPoint::toSql(f["cents"].toInteger(), FixedPoint::kCents);
+        switch (a.kind) {
+        case LinkPad:
+            return scalar("select ifnull(codcli, 0) from cadbloco where codbloco = " + n(f["pad"].toInt())).toInt() == f["cli"].toInt();
+        case PartPayment:
+        case LaterTripPayment: {
+            const qint64 key = f["pad"].toInteger() * 1000000 + f["cents"].toInteger();
+            if (undone.contains(key) || maybeUndone.contains(key))
+                return std::nullopt;
+            return scalar("select count(*) from contasreceber where codbloco = " + n(f["pad"].toInt()) + " and vlliq = " + cents
+                          + " and " + Receivables::isPadPayment() + " and " + Receivables::isActive()).toInt() > 0;
+        }
+        case UndoPayment:
+        case KitCancel:
+            return scalar("select count(*) from contasreceber where codrec = " + n(f["rec"].toInteger()) + " and "
+                          + Receivables::isActive()).toInt() == 0;
+        case KitPayment:
+            if (cancelled.contains(f["kit"].toInteger() * 1000000 + f["cents"].toInteger()))
+                return std::nullopt;
+            return scalar("select count(*) from contasreceber where codclientekit = " + n(f["kit"].toInt()) + " and vlliq = "
+                          + cents + " and " + Receivables::isKitPayment()).toInt() > 0;
+        case Deposit:
+            return scalar("select count(*) from contasreceber where CodLote = " + n(f["trip"].toInt()) + " and vlliq = " + cents
+                          + " and " + Receivables::isDeposit() + " and " + Receivables::isActive()).toInt() > 0;
+        case Expense:
+            return scalar("select count(*) from despesaviagem where codlote = " + n(f["trip"].toInt()) + " and vlrdespesa = "
+                          + cents).toInt() > 0;
+        default:
+            return std::nullopt;
+        }
+    }
 
     void fault(int& counter, const QString& what)
     {
@@ -584,6 +625,10 @@ struct Checker {
         if (a.outcome == "lost") {
             fault(lost, name + ": the desk's own earlier write is missing " + QJsonDocument(f).toJson(QJsonDocument::Compact));
             return;
+        }
+        if (a.outcome == "uncertain") {
+            if (const std::optional<bool> there = written(a, undone, maybeUndone, cancelled))
+                ++(*there ? uncertainWritten : uncertainNotWritten);
         }
         const QString cents = FixedPoint::toSql(f["cents"].toInteger(), FixedPoint::kCents);
         switch (a.kind) {
@@ -721,7 +766,7 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
     }
     QList<Act> all;
     quint64 retries = 0;
-    quint64 unwritten = 0;
+    quint64 unwritten = 0, dropped = 0;
     int brokenDesks = 0;
     for (auto& p : children) {
         p->waitForFinished(-1);
@@ -731,8 +776,10 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.contains("retries"))
                 retries += o["retries"].toInteger();
-            if (o.contains("unwritten"))
+            if (o.contains("unwritten")) {
                 unwritten += o["unwritten"].toInteger();
+                dropped += o["dropped"].toInteger();
+            }
             else if (o.contains("kind"))
                 all << Act{Kind(o["kind"].toInt()), o["ms"].toDouble(), o["outcome"].toString(), o["facts"].toObject()};
         }
@@ -761,12 +808,14 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
     }
     for (int k = 0; k < KindCount; ++k)
         if (!times[k].isEmpty())
-            std::printf("%s: median %.1f ms, p95 %.1f ms over %lld acts, %d done, %d refused (goal: p95 < 200 ms)\n",
+            std::printf("%s: median %.1f ms, p95 %.1f ms over %lld acts, %d done, %d refused (goal%s: p95 < 200 ms)\n",
                 kKindNames[k], percentile(times[k], 0.5), percentile(times[k], 0.95), static_cast<long long>(times[k].size()),
-                done[k].value("done"), done[k].value("refused"));
+                done[k].value("done"), done[k].value("refused"), cluster ? " on one server" : "");
     std::printf("acts per second: %.1f (%d acts in %.1f s)\n", played / seconds, played, seconds);
-    std::printf("retries after a deadlock or conflict: %llu ; COMMITs a node answered without counting the write (told to the user as unknown): %llu\n",
-                static_cast<unsigned long long>(retries), static_cast<unsigned long long>(unwritten));
+    std::printf("retries after a deadlock or conflict: %llu ; COMMITs a node answered without counting the write: %llu"
+                " (written, by their mark: %llu; not written, run again: %llu)\n",
+                static_cast<unsigned long long>(retries), static_cast<unsigned long long>(unwritten),
+                static_cast<unsigned long long>(unwritten - dropped), static_cast<unsigned long long>(dropped));
     std::printf("acts done: %d, refused to the user (another desk came first): %d, failed (database error shown): %d,"
                 " uncertain (the user told to look whether it was written): %d, skipped: %d\n",
         outcomes.value("done"), outcomes.value("refused"), outcomes.value("failed"), outcomes.value("uncertain"),
@@ -785,6 +834,8 @@ int runOffice(int desks, int acts, const QString& database, bool demo, bool clus
     }
     if (scalar("select count(*) - count(distinct codintcli) from cadcliente where codintcli is not null").toInt() != 0)
         checker.fault(checker.lost, "two customers hold one internal code");
+    std::printf("acts told uncertain, found afterwards: %d written, %d not written\n", checker.uncertainWritten,
+                checker.uncertainNotWritten);
     std::printf("lost writes: %d (goal: 0)\n", checker.lost);
     std::printf("unexplained refusals: %d (goal: 0)\n", checker.unexplained);
     std::printf("desks that did not finish: %d\n", brokenDesks);

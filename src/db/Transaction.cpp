@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 
 #include <QHash>
+#include <QUuid>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
@@ -18,6 +19,7 @@ QSet<QString>& busy()
 
 quint64 g_retries = 0;
 quint64 g_unwritten = 0;
+quint64 g_dropped = 0;
 
 // Whether the connection is to a Galera node with replication on; asked once per connection name.
 bool onCluster(QSqlDatabase& db)
@@ -42,6 +44,39 @@ QString lastWritten(QSqlDatabase& db)
 }
 
 bool isShared(const QSqlDatabase& db) { return db.connectionName() == QLatin1String(kConnectionName); }
+
+// The units a connection wrote on a cluster, under a name of its own in gravacaosessao.
+struct UnitCount {
+    QString session = QUuid::createUuid().toString(QUuid::Id128);
+    qint64 units = 0;
+};
+
+UnitCount& unitCount(const QString& connectionName)
+{
+    static QHash<QString, UnitCount> counts;
+    return counts[connectionName];
+}
+
+// Written with the unit's rows, in its transaction: the unit's number under the session's name.
+bool markUnit(Work& work, const UnitCount& count)
+{
+    return work.run("insert into gravacaosessao (sessao, contador, dtgravacao) values ('" + count.session + "', "
+                    + QString::number(count.units) + ", now()) on duplicate key update contador = values(contador),"
+                    " dtgravacao = values(dtgravacao)");
+}
+
+enum class Marked { Written, NotWritten, Unknown };
+
+// After a commit the node did not count: whether the unit's mark is there, read once the node has
+// applied everything the cluster committed before.
+Marked markedUnit(QSqlDatabase& db, const UnitCount& count)
+{
+    QSqlQuery q(db);
+    if (!q.exec("set statement wsrep_sync_wait = 1 for select contador from gravacaosessao where sessao = '"
+                + count.session + "'"))
+        return Marked::Unknown;
+    return q.next() && q.value(0).toLongLong() == count.units ? Marked::Written : Marked::NotWritten;
+}
 
 }  // namespace
 
@@ -119,25 +154,42 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
         const QString writtenBefore = lastWritten(db);
         busy().insert(name);
         Work work(db);
-        const bool done = unit(work) && !work.failed();
+        bool done = unit(work) && !work.failed();
         busy().remove(name);
+        UnitCount& count = unitCount(name);
+        const bool marked = done && !writtenBefore.isEmpty() && work.rowsChanged() > 0;
+        if (marked) {
+            ++count.units;
+            done = markUnit(work, count);
+        }
 
         QSqlError e;
         if (done) {
             if (db.commit()) {
-                // A Galera node can answer COMMIT for a unit it dropped or replayed after a
+                // A Galera node can answer COMMIT for a unit it replayed, or dropped, after a
                 // conflict with another node; its count of the session's writes then stands still.
-                // Whether the rows are there cannot be known from here, and running the unit again
-                // could write it twice: the user is told to look, as when a commit's answer is lost.
-                if (!writtenBefore.isEmpty() && work.rowsChanged() > 0 && lastWritten(db) == writtenBefore) {
+                // The unit's mark tells which: a unit not written runs again like a conflict's.
+                if (marked && lastWritten(db) == writtenBefore) {
                     ++g_unwritten;
-                    reportError(QString::fromUtf8(kCommitUncertainMessage),
-                                QStringLiteral("wsrep_last_written_gtid() did not move: ") + writtenBefore);
-                    return TxResult::Unknown;
+                    switch (markedUnit(db, count)) {
+                    case Marked::Written:
+                        return TxResult::Committed;
+                    case Marked::NotWritten:
+                        ++g_dropped;
+                        e = QSqlError(QString(), QStringLiteral("the node answered COMMIT for a unit it did not write"),
+                                      QSqlError::TransactionError, QStringLiteral("1213"));
+                        break;
+                    case Marked::Unknown:
+                        reportError(QString::fromUtf8(kCommitUncertainMessage),
+                                    QStringLiteral("wsrep_last_written_gtid() did not move: ") + writtenBefore);
+                        return TxResult::Unknown;
+                    }
+                } else {
+                    return TxResult::Committed;
                 }
-                return TxResult::Committed;
+            } else {
+                e = db.lastError();
             }
-            e = db.lastError();
             if (isConnectionLost(e)) {
                 // The server may have committed before the answer was lost.
                 reportError(QString::fromUtf8(kCommitUnknownMessage), errorText(e));
@@ -164,6 +216,7 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
 
 quint64 transactionRetries() { return g_retries; }
 quint64 unwrittenCommits() { return g_unwritten; }
+quint64 droppedCommits() { return g_dropped; }
 
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db)
 {

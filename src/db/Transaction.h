@@ -27,9 +27,9 @@ inline constexpr const char* kCommitUncertainMessage =
 enum class TxResult {
     Committed,
     Failed,   // rolled back: nothing was written; the user was told why
-    Unknown,  // the connection dropped during the commit, or a cluster node answered it without
-              // counting the write: it may or may not have been written; the user was told, and
-              // the caller shows the current state (the connection is back)
+    Unknown,  // the connection dropped during the commit (or a cluster node answered it without
+              // counting the write, and the unit's mark could not be read): it may or may not have
+              // been written; the user was told, and the caller shows the current state
 };
 
 // A unit of work's handle on its transaction. The first failure ends the unit: later run() calls
@@ -86,8 +86,10 @@ inline bool runInTransaction(const std::function<bool(Work&)>& unit, QSqlDatabas
 // How many units ran again after a deadlock or certification conflict, in this process so far.
 quint64 transactionRetries();
 // How many units a cluster node answered COMMIT for without counting them among the session's
-// writes (reported as Unknown), in this process so far.
+// writes, in this process so far; and how many of those the unit's mark showed were not written
+// (they ran again).
 quint64 unwrittenCommits();
+quint64 droppedCommits();
 
 // Runs the statements, in order, as one unit.
 TxResult transactStatements(const QStringList& statements, QSqlDatabase db = connection());
