@@ -194,6 +194,11 @@ QString portugueseMessage(const QSqlError& e)
     const QString name = column.match(errorText(e)).captured(1);
     const QString field = name.isEmpty() ? QString() : QStringLiteral(" no campo %1").arg(name);
     const int code = e.nativeErrorCode().toInt();
+    // The server could not read a table's triggers (they were being loaded when a statement was
+    // interrupted): it stays so until the table is flushed.
+    if (errorText(e).contains(QLatin1String("has an error in its body")))
+        return QStringLiteral("O servidor do banco de dados não consegue ler os gatilhos de uma tabela e nada foi "
+                              "gravado. Peça ao administrador que execute FLUSH TABLES no servidor.");
     switch (code) {
     case 1644:
         return errorText(e);

@@ -100,6 +100,33 @@ QSqlError onOwnConnection(const QString& source, KeysJob& job, const std::functi
     return error;
 }
 
+void stopStatement(QSqlDatabase& via, qulonglong connectionId)
+{
+    // The stages of a statement whose tables are all open (triggers and subqueries' tables too).
+    static const QStringList reading{QStringLiteral("System lock"), QStringLiteral("table lock"),
+        QStringLiteral("Optimizing"), QStringLiteral("Statistics"), QStringLiteral("Preparing"),
+        QStringLiteral("Executing"), QStringLiteral("Sending data"), QStringLiteral("Creating tmp table"),
+        QStringLiteral("Copying to tmp table"), QStringLiteral("Creating sort index"), QStringLiteral("Sorting result"),
+        QStringLiteral("Removing duplicates"), QStringLiteral("Writing to net"), QStringLiteral("Sending to client"),
+        QStringLiteral("User sleep")};
+    if (connectionId == 0 || !via.isOpen())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QSqlQuery q(via);
+        if (!q.exec("select query_id, state from information_schema.processlist where command = 'Query' and id = "
+                    + QString::number(connectionId))
+            || !q.next())
+            return;  // idle, gone, or not to be asked: nothing to stop
+        if (reading.contains(q.value(1).toString(), Qt::CaseInsensitive)) {
+            QSqlQuery(via).exec("kill query id " + QString::number(q.value(0).toULongLong()));
+            return;
+        }
+        QThread::usleep(500);
+    } while (waited.elapsed() < 5);
+}
+
 namespace {
 
 bool execWith(QSqlQuery& q, const QString& text, const QVariantHash& params, const KeysJob& job)

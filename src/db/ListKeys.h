@@ -55,6 +55,13 @@ QThreadPool& backgroundReaders();
 // and closed after it; the job learns the connection's id, so that a newer reading can stop it.
 QSqlError onOwnConnection(const QString& source, KeysJob& job, const std::function<QSqlError(QSqlDatabase&)>& read);
 
+// Stops the statement the connection `connectionId` is running, through `via`, once the server is
+// past opening its tables. A statement interrupted while the server loads a table's triggers leaves
+// them unreadable for every session until the table is flushed ("Trigger ... has an error in its
+// body", MariaDB 10.11): so a statement is stopped only while it reads, by its own id (never the
+// next one), and one still opening its tables after a few milliseconds is left to finish unseen.
+void stopStatement(QSqlDatabase& via, qulonglong connectionId);
+
 // The keys of a list, read on a connection cloned from `source`.
 KeysResult keysInBackground(const QString& source, const QString& text, const QVariantHash& params, bool checkRepeats,
                             quint64 generation, std::shared_ptr<KeysJob> job);

@@ -125,11 +125,7 @@ void Dataset::Window::supersede(Dataset& d)
         if (!*job)
             continue;
         (*job)->cancelled.store(true);
-        const qulonglong id = (*job)->connectionId.load();
-        if (id != 0 && d.db_.isOpen()) {
-            QSqlQuery kill(d.db_);
-            kill.exec(QStringLiteral("kill query %1").arg(id));
-        }
+        ListKeys::stopStatement(d.db_, (*job)->connectionId.load());
         job->reset();
     }
 }
