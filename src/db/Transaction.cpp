@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <map>
+
 namespace Db {
 
 namespace {
@@ -49,20 +51,35 @@ bool isShared(const QSqlDatabase& db) { return db.connectionName() == QLatin1Str
 struct UnitCount {
     QString session = QUuid::createUuid().toString(QUuid::Id128);
     qint64 units = 0;
+    bool swept = false;
+    bool markable = true;
 };
 
 UnitCount& unitCount(const QString& connectionName)
 {
-    static QHash<QString, UnitCount> counts;
+    // A map's elements stay where they are while others are added (a unit may use another connection).
+    static std::map<QString, UnitCount> counts;
     return counts[connectionName];
 }
 
-// Written with the unit's rows, in its transaction: the unit's number under the session's name.
-bool markUnit(Work& work, const UnitCount& count)
+// The unit's number under the session's name, written first in its transaction, so that it is
+// there exactly when the unit is. False when nothing was marked: a database without the table yet
+// (its units go unmarked), or a failure, which *error holds.
+bool markUnit(QSqlDatabase& db, UnitCount& count, QSqlError* error)
 {
-    return work.run("insert into gravacaosessao (sessao, contador, dtgravacao) values ('" + count.session + "', "
-                    + QString::number(count.units) + ", now()) on duplicate key update contador = values(contador),"
-                    " dtgravacao = values(dtgravacao)");
+    if (!count.markable)
+        return false;
+    ++count.units;
+    QSqlQuery q(db);
+    if (q.exec("insert into gravacaosessao (sessao, contador, dtgravacao) values ('" + count.session + "', "
+               + QString::number(count.units) + ", now()) on duplicate key update contador = values(contador),"
+               " dtgravacao = values(dtgravacao)"))
+        return true;
+    if (q.lastError().nativeErrorCode() == QLatin1String("1146"))
+        count.markable = false;
+    else
+        *error = q.lastError();
+    return false;
 }
 
 enum class Marked { Written, NotWritten, Unknown };
@@ -131,6 +148,12 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
             }
             db = connection();
         }
+        UnitCount& count = unitCount(name);
+        if (!count.swept && db.isOpen() && onCluster(db)) {
+            // The marks of connections long closed go, a few at a time, before this one's first unit.
+            count.swept = true;
+            QSqlQuery(db).exec(QStringLiteral("delete from gravacaosessao where dtgravacao < now() - interval 7 day limit 100"));
+        }
         // The level holds for the next transaction only; later ones are back at the session's.
         // A cluster keeps repeatable read: units from several nodes under read committed were
         // seen to leave a pad with two open remainders.
@@ -152,16 +175,12 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
         }
 
         const QString writtenBefore = lastWritten(db);
+        QSqlError markError;
+        const bool marked = !writtenBefore.isEmpty() && markUnit(db, count, &markError);
         busy().insert(name);
         Work work(db);
-        bool done = unit(work) && !work.failed();
+        const bool done = !markError.isValid() && unit(work) && !work.failed();
         busy().remove(name);
-        UnitCount& count = unitCount(name);
-        const bool marked = done && !writtenBefore.isEmpty() && work.rowsChanged() > 0;
-        if (marked) {
-            ++count.units;
-            done = markUnit(work, count);
-        }
 
         QSqlError e;
         if (done) {
@@ -169,9 +188,9 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
                 // A Galera node can answer COMMIT for a unit it replayed, or dropped, after a
                 // conflict with another node; its count of the session's writes then stands still.
                 // The unit's mark tells which: a unit not written runs again like a conflict's.
-                if (marked && lastWritten(db) == writtenBefore) {
+                if (!writtenBefore.isEmpty() && (marked || work.rowsChanged() > 0) && lastWritten(db) == writtenBefore) {
                     ++g_unwritten;
-                    switch (markedUnit(db, count)) {
+                    switch (marked ? markedUnit(db, count) : Marked::Unknown) {
                     case Marked::Written:
                         return TxResult::Committed;
                     case Marked::NotWritten:
@@ -198,7 +217,7 @@ TxResult transact(const std::function<bool(Work&)>& unit, QSqlDatabase db, int a
                 return TxResult::Unknown;
             }
         } else {
-            e = work.error();
+            e = markError.isValid() ? markError : work.error();
         }
         db.rollback();
         if (isRetryable(e) && attempt < attempts) {

@@ -231,8 +231,8 @@ CREATE TABLE IF NOT EXISTS auditoria (
   KEY idx_auditoria_codlote (codlote, dthora)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci ROW_FORMAT=DYNAMIC;
 
--- On a Galera cluster every unit of work that writes also writes here, in
--- its own transaction, the number of the session's units so far. A node can
+-- On a Galera cluster every unit of work first writes here, in its own
+-- transaction, the number of the session's units so far. A node can
 -- answer a COMMIT without counting it among the session's writes (after
 -- replaying it, or dropping it, for a conflict with another node): this row
 -- then tells whether the unit was written. One row per connection of a copy
