@@ -115,7 +115,7 @@ void stopStatement(QSqlDatabase& via, qulonglong connectionId)
     waited.start();
     do {
         QSqlQuery q(via);
-        if (!q.exec("select query_id, state from information_schema.processlist where command = 'Query' and id = "
+        if (!q.exec("select query_id, state from information_schema.processlist where command in ('Query', 'Execute') and id = "
                     + QString::number(connectionId))
             || !q.next())
             return;  // idle, gone, or not to be asked: nothing to stop

@@ -47,8 +47,10 @@ TEST(StopStatement, StoppingReadingsNeverBreaksATablesTriggers)
             for (int i = 0; i < 400 && broken.isEmpty(); ++i, ++rounds) {
                 // The next statement opens the table anew, loading its triggers.
                 flush.exec("flush tables t");
-                if (!q.exec("select count(*) from t join seq_1_to_300 s where t.b <> 'q'")
-                    && q.lastError().nativeErrorCode() == QLatin1String("1317"))
+                // Prepared, as the lists' readings are (the server lists them as "Execute").
+                q.prepare("select count(*) from t join seq_1_to_300 s where t.b <> ?");
+                q.addBindValue(QStringLiteral("q"));
+                if (!q.exec() && q.lastError().nativeErrorCode() == QLatin1String("1317"))
                     ++stopped;
                 if (!write.exec("insert into t (a, b) values (2, 'y')"))
                     broken = write.lastError().text();
