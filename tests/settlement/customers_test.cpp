@@ -108,29 +108,24 @@ TEST_F(Settlement, FieldRegistrationMovesPastACodeAnotherDeskSavedMeanwhile)
     addCustomer("CLIENTE ANTIGO", "PE1", "PE");
     addPad(1, 1);
     open();
-    messages->answerInput(std::nullopt);
-    driveModal([&] { settlePad(0); },
-        [&](ScreenDriver& p) {
-            driveModal([&] { p.click("btnNovo"); },
-                [&](ScreenDriver& c) {
-                    c.click("btnNovo");
-                    const int novo = lastId("cadcliente", "codcli");
-                    c.type("edtcliente", "joana darc");
-                    c.type("edtuf", "pe");
-                    OtherCopy copy(database().params(),
-                        "insert into cadcliente (codintcli, cliente, uf, codfilial) values ('PE2', 'DA OUTRA COPIA', 'PE', 1)");
-                    ASSERT_TRUE(copy.error().isEmpty()) << qPrintable(copy.error());
-                    messages->answer(Button::No);  // no municipality 0: not searched now
-                    c.click("btnSalvar");
-                    EXPECT_TRUE(copy.finish());
-                    settle();
-                    EXPECT_EQ(database().scalar(QString("select codintcli from cadcliente where codcli = %1").arg(novo))
-                                  .toString().toStdString(), "PE3");
-                    EXPECT_EQ(messages->errorCount(), 0);
-                    EXPECT_FALSE(p.isOpen()) << "saved: the search closed";
-                    c.click("btnSair");
-                });
-        });
+    inFieldRegistration([&](ScreenDriver& p, ScreenDriver& c) {
+        c.click("btnNovo");
+        const int novo = lastId("cadcliente", "codcli");
+        c.type("edtcliente", "joana darc");
+        c.type("edtuf", "pe");
+        OtherCopy copy(database().params(),
+            "insert into cadcliente (codintcli, cliente, uf, codfilial) values ('PE2', 'DA OUTRA COPIA', 'PE', 1)");
+        ASSERT_TRUE(copy.error().isEmpty()) << qPrintable(copy.error());
+        messages->answer(Button::No);  // no municipality 0: not searched now
+        c.click("btnSalvar");
+        EXPECT_TRUE(copy.finish());
+        settle();
+        EXPECT_EQ(database().scalar(QString("select codintcli from cadcliente where codcli = %1").arg(novo))
+                      .toString().toStdString(), "PE3");
+        EXPECT_EQ(messages->errorCount(), 0);
+        EXPECT_FALSE(p.isOpen()) << "saved: the search closed";
+        c.click("btnSair");
+    });
 }
 
 TEST_F(Settlement, FieldRegistrationRefusesATakenCodeAndMakesOneFromTheState)
@@ -138,38 +133,33 @@ TEST_F(Settlement, FieldRegistrationRefusesATakenCodeAndMakesOneFromTheState)
     addCustomer("CLIENTE ANTIGO", "PE1");
     addPad(1, 1);
     open();
-    messages->answerInput(std::nullopt);
-    driveModal([&] { settlePad(0); },
-        [&](ScreenDriver& p) {
-            driveModal([&] { p.click("btnNovo"); },
-                [&](ScreenDriver& c) {
-                    c.click("btnNovo");
-                    const int novo = lastId("cadcliente", "codcli");
-                    c.type("edtcliente", "joana darc");
-                    c.type("edtuf", "pe");
-                    c.type("edtcodintcli", "PE1");
-                    c.click("btnSalvar");
-                    EXPECT_EQ(messages->lastText().toStdString(), "Este código interno já foi cadastrado!");
-                    EXPECT_TRUE(c.find<QWidget>("btnCancelar")->isEnabled()) << "still registering";
+    inFieldRegistration([&](ScreenDriver& p, ScreenDriver& c) {
+        c.click("btnNovo");
+        const int novo = lastId("cadcliente", "codcli");
+        c.type("edtcliente", "joana darc");
+        c.type("edtuf", "pe");
+        c.type("edtcodintcli", "PE1");
+        c.click("btnSalvar");
+        EXPECT_EQ(messages->lastText().toStdString(), "Este código interno já foi cadastrado!");
+        EXPECT_TRUE(c.find<QWidget>("btnCancelar")->isEnabled()) << "still registering";
 
-                    // The code is emptied and the field left: an empty code is made on save.
-                    auto* codigo = c.find<QLineEdit>("edtcodintcli");
-                    codigo->setFocus();
-                    codigo->selectAll();
-                    QTest::keyClick(codigo, Qt::Key_Backspace);
-                    c.key(Qt::Key_Tab);
-                    settle();
-                    messages->answer(Button::No);  // no municipality 0: not searched now
-                    c.click("btnSalvar");
-                    EXPECT_EQ(database().scalar(QString("select concat(cliente, ' ', codintcli) from cadcliente where codcli = %1")
-                                                    .arg(novo))
-                                  .toString()
-                                  .toStdString(),
-                        "JOANA DARC PE2");
-                    EXPECT_TRUE(c.isOpen());
-                    EXPECT_FALSE(p.isOpen()) << "saving closes the search";
-                    c.click("btnSair");
-                });
-        });
+        // The code is emptied and the field left: an empty code is made on save.
+        auto* codigo = c.find<QLineEdit>("edtcodintcli");
+        codigo->setFocus();
+        codigo->selectAll();
+        QTest::keyClick(codigo, Qt::Key_Backspace);
+        c.key(Qt::Key_Tab);
+        settle();
+        messages->answer(Button::No);  // no municipality 0: not searched now
+        c.click("btnSalvar");
+        EXPECT_EQ(database().scalar(QString("select concat(cliente, ' ', codintcli) from cadcliente where codcli = %1")
+                                        .arg(novo))
+                      .toString()
+                      .toStdString(),
+            "JOANA DARC PE2");
+        EXPECT_TRUE(c.isOpen());
+        EXPECT_FALSE(p.isOpen()) << "saving closes the search";
+        c.click("btnSair");
+    });
     EXPECT_TRUE(messages->allAnswersUsed());
 }

@@ -15,6 +15,7 @@
 #include "ui/Messages.h"
 
 #include <QAbstractItemView>
+#include <functional>
 #include <QAction>
 #include <QDate>
 #include <QPointer>
@@ -157,6 +158,15 @@ protected:
         auto* view = driver->find<QAbstractItemView>("DBGrid1");
         selectRow("DBGrid1", row);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+    }
+
+    // The field registration, opened from the customer search of the first row's pad (the
+    // search's question for a text answered with nothing): `steps` drive both screens.
+    void inFieldRegistration(const std::function<void(ScreenDriver& search, ScreenDriver& registration)>& steps)
+    {
+        messages->answerInput(std::nullopt);
+        driveModal([&] { settlePad(0); },
+            [&](ScreenDriver& p) { driveModal([&] { p.click("btnNovo"); }, [&](ScreenDriver& c) { steps(p, c); }); });
     }
 
     QString padField(int pad, const char* field)
